@@ -1,0 +1,143 @@
+// What a durable preference write and a whole-file save cost on this disk.
+// Set SQ_BENCH_DIR to measure a disk other than the temporary directory's;
+// a tmpfs there makes every sync free and the figures meaningless.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/storage/FileSystem.h"
+#include "platform/storage/PreferenceStore.h"
+
+namespace sq {
+namespace {
+
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        const char* base = std::getenv("SQ_BENCH_DIR");
+        std::string pattern =
+            (base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
+            "sq-bench-XXXXXX";
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ScratchDir()
+    {
+        if (!path_.empty()) std::filesystem::remove_all(path_);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Per-call latency in microseconds, timed around the one call being measured
+// so the bookkeeping stays out of the figures.
+class Latencies {
+public:
+    explicit Latencies(benchmark::State& state) : state_(state)
+    {
+        samples_.reserve(static_cast<std::size_t>(state.max_iterations));
+    }
+
+    template <typename Call>
+    void Time(Call&& call)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state_.SetIterationTime(took.count());
+        samples_.push_back(took.count() * 1e6);
+    }
+
+    void Report()
+    {
+        if (samples_.empty()) return;
+        std::sort(samples_.begin(), samples_.end());
+        auto at = [&](double q) { return samples_[static_cast<std::size_t>(q * (samples_.size() - 1))]; };
+        state_.counters["median_us"] = at(0.50);
+        state_.counters["p99_us"] = at(0.99);
+        state_.counters["max_us"] = samples_.back();
+    }
+
+private:
+    benchmark::State& state_;
+    std::vector<double> samples_;
+};
+
+std::vector<std::string> Keys(int count)
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i)
+        keys.push_back("Stat" + std::to_string(i));
+    return keys;
+}
+
+// A game keeps rewriting a few dozen keys; the log's automatic checkpoints
+// (each with its syncs) fall inside the run and show in the tail.
+void BM_DurableSetInt(benchmark::State& state)
+{
+    ScratchDir dir;
+    auto store = PreferenceStore::Open(dir.path() + "/prefs.sqlite");
+    if (store->IsInMemory()) {
+        state.SkipWithError("no file store in the scratch directory");
+        return;
+    }
+    const auto keys = Keys(64);
+    Latencies latencies(state);
+    int i = 0;
+    for (auto _ : state) {
+        const std::string& key = keys[static_cast<std::size_t>(i) % keys.size()];
+        latencies.Time([&] { store->SetInt(key, i); });
+        ++i;
+    }
+    latencies.Report();
+}
+BENCHMARK(BM_DurableSetInt)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_GetInt(benchmark::State& state)
+{
+    ScratchDir dir;
+    auto store = PreferenceStore::Open(dir.path() + "/prefs.sqlite");
+    const auto keys = Keys(64);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        store->SetInt(keys[k], static_cast<int>(k));
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store->GetInt(keys[i++ % keys.size()]));
+}
+BENCHMARK(BM_GetInt)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteAndReadBack1KBText(benchmark::State& state)
+{
+    ScratchDir dir;
+    const std::string path = dir.path() + "/UnlockedStats.data";
+    std::string text;
+    while (text.size() < 1024)
+        text += "{\"stat\": " + std::to_string(text.size()) + "},\n";
+    text.resize(1024);
+    std::string read;
+    std::string error;
+    Latencies latencies(state);
+    for (auto _ : state) {
+        bool ok = true;
+        latencies.Time([&] {
+            ok = FileSystem::WriteAllText(path, text, &error) && FileSystem::ReadAllText(path, read, &error);
+        });
+        if (!ok || read != text) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    latencies.Report();
+}
+BENCHMARK(BM_WriteAndReadBack1KBText)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace sq

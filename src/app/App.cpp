@@ -1,0 +1,175 @@
+#include "app/App.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "GameTypes.h"
+#include "app/Console.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/storage/AppPaths.h"
+#include "platform/storage/FileSystem.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/PreferenceStore.h"
+
+namespace sq {
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    std::string script;
+    std::string home;
+    std::string assets;
+    uint32_t seed = 0;
+    float step = 1.0f / 60.0f;
+    int memoryMb = -1;
+    bool offline = false;
+    bool handheld = false;
+    std::string screen;
+    std::string refreshRates;
+};
+
+void Usage()
+{
+    std::fputs(
+        "usage: serpent [--headless] [--script FILE|-] [--home DIR] [--assets DIR] [--seed N]\n"
+        "               [--step SECONDS] [--memory-mb N] [--offline] [--handheld]\n"
+        "               [--screen WxH] [--refresh-rates LIST]\n",
+        stderr);
+}
+
+bool ParseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--script") {
+            if (!value(o.script)) return false;
+        } else if (a == "--home") {
+            if (!value(o.home)) return false;
+        } else if (a == "--assets") {
+            if (!value(o.assets)) return false;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), o.seed);
+            if (r.ec != std::errc()) return false;
+        } else if (a == "--step") {
+            if (!value(v)) return false;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), o.step);
+            if (r.ec != std::errc() || !(o.step > 0) || o.step > 1) return false;
+        } else if (a == "--memory-mb") {
+            if (!value(v)) return false;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), o.memoryMb);
+            if (r.ec != std::errc() || o.memoryMb < 0) return false;
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--handheld") {
+            o.handheld = true;
+        } else if (a == "--screen") {
+            if (!value(o.screen)) return false;
+        } else if (a == "--refresh-rates") {
+            if (!value(o.refreshRates)) return false;
+        } else {
+            std::fprintf(stderr, "serpent: unknown option %s\n", a.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The assets folder: the option, else $SQ_ASSETS, else the first "assets"
+// beside or above the working directory or the program.
+std::string FindAssets(const Options& o, const char* argv0)
+{
+    if (!o.assets.empty()) return o.assets;
+    if (const char* env = std::getenv("SQ_ASSETS"); env && *env) return env;
+    std::vector<std::string> starts{"."};
+    std::string exe = argv0 ? argv0 : "";
+    if (auto slash = exe.rfind('/'); slash != std::string::npos) starts.push_back(exe.substr(0, slash));
+    for (const std::string& start : starts) {
+        std::string dir = start;
+        for (int up = 0; up < 5; ++up) {
+            if (FileSystem::Exists(dir + "/assets/build.json")) return dir + "/assets";
+            dir += "/..";
+        }
+    }
+    return "assets";
+}
+
+} // namespace
+
+int RunApp(int argc, char** argv)
+{
+    Options o;
+    if (!ParseOptions(argc, argv, o)) {
+        Usage();
+        return 2;
+    }
+    const std::string assets = FindAssets(o, argc > 0 ? argv[0] : nullptr);
+    // Until the renderer exists every run is headless: the window build plays
+    // the demo script.
+    if (!o.headless && o.script.empty()) o.script = assets + "/demo.script";
+
+    ConsoleLogSink sink;
+    Debug::AddSink(&sink);
+    // The headless console always logs; a window build logs only in development builds.
+    if (o.headless || !o.script.empty()) Debug::SetEnabled(true);
+
+    AppPaths::SetHome(o.home.empty() ? AppPaths::DefaultHome() : o.home);
+    auto store = PreferenceStore::Open(AppPaths::preferencesFile());
+    PlayerPrefs::Use(store.get());
+
+    RegisterGameTypes();
+    int status = 0;
+    {
+        Engine engine(EngineOptions{assets, o.seed});
+        engine.input().SetDeviceType(o.handheld ? DeviceType::Handheld : DeviceType::Desktop);
+        engine.SetSceneActivatedListener([](const Scene& s) {
+            std::printf("scene: %d %s\n", s.buildIndex(), s.name().c_str());
+        });
+        std::string error;
+        if (!SceneManager::ReadBuildList(assets, &error)) {
+            Debug::LogError("Build list not read: " + error);
+            return 1;
+        }
+        Console console(engine, o.step, stdout);
+        SceneManager::LoadScene(0);
+        console.Frames(1);
+
+        bool ok;
+        if (o.script == "-") {
+            ok = console.Run(std::cin);
+        } else {
+            std::ifstream in(o.script);
+            if (!in) {
+                Debug::LogError("Script not found: " + o.script);
+                return 1;
+            }
+            ok = console.Run(in);
+        }
+        status = ok ? 0 : 1;
+    }
+    PlayerPrefs::Use(nullptr);
+    Debug::RemoveSink(&sink);
+    std::fflush(stdout);
+    return status;
+}
+
+} // namespace sq

@@ -1,0 +1,121 @@
+#include "platform/core/Component.h"
+
+#include <algorithm>
+
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/reflect/TypeInfo.h"
+
+namespace sq {
+
+Component::~Component()
+{
+    Engine* e = Engine::currentOrNull();
+    if (!e) return;
+    if (liveIndex_ != UINT32_MAX && liveIndex_ < e->components_.size() && e->components_[liveIndex_] == this) {
+        e->components_[liveIndex_] = nullptr;
+        ++e->nullSlots_;
+    }
+    if (startQueued_) {
+        std::replace(e->pendingStart_.begin(), e->pendingStart_.end(), this, static_cast<Component*>(nullptr));
+        std::replace(e->startBuffer_.begin(), e->startBuffer_.end(), this, static_cast<Component*>(nullptr));
+    }
+    e->StopSequencesOf(*this);
+    // The runner is gone: drop the entries for good (their frames are freed).
+    for (auto& s : e->sequences_) {
+        if (s.runner == this) s.runner = nullptr;
+    }
+}
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+void Component::setEnabled(bool value)
+{
+    if (enabled_ == value) return;
+    enabled_ = value;
+    if (!gameObject_ || !gameObject_->activeInHierarchy() || !awoken_ || destroying_) return;
+    Engine& e = Engine::current();
+    if (e.batchDepth_ > 0) return;
+    if (value && !onEnabled_) e.EnableComponent(*this);
+    if (!value && onEnabled_) e.DisableComponent(*this);
+}
+
+bool Component::isActiveAndEnabled() const { return onEnabled_; }
+
+void Component::StartCoroutine(Coroutine sequence) { Engine::current().StartSequence(*this, std::move(sequence)); }
+
+void Component::StopAllCoroutines() { Engine::current().StopSequencesOf(*this); }
+
+namespace {
+const OperationInfo* FindCallable(const Component& c, std::string_view name)
+{
+    const OperationInfo* op = c.type().FindOperation(name);
+    if (!op) {
+        Debug::LogError("Trying to Invoke method: " + c.type().name + "." + std::string(name) +
+                            " couldn't be called.",
+                        &c);
+        return nullptr;
+    }
+    if (!op->parameters.empty()) {
+        Debug::LogError("Trying to Invoke method: " + c.type().name + "." + std::string(name) +
+                            " couldn't be called: it takes arguments.",
+                        &c);
+        return nullptr;
+    }
+    return op;
+}
+} // namespace
+
+void Component::Invoke(std::string_view operation, float delay)
+{
+    const OperationInfo* op = FindCallable(*this, operation);
+    if (!op) return;
+    Engine& e = Engine::current();
+    e.invokes_.push_back({Ref<Component>(this), op, e.gameTime_ + std::max(0.0f, delay), 0.0f, false});
+}
+
+void Component::InvokeRepeating(std::string_view operation, float delay, float repeatRate)
+{
+    const OperationInfo* op = FindCallable(*this, operation);
+    if (!op) return;
+    if (repeatRate <= 0) {
+        Debug::LogError("InvokeRepeating needs a repeat rate above 0: " + std::string(operation), this);
+        return;
+    }
+    Engine& e = Engine::current();
+    e.invokes_.push_back({Ref<Component>(this), op, e.gameTime_ + std::max(0.0f, delay), repeatRate, false});
+}
+
+void Component::CancelInvoke()
+{
+    for (auto& i : Engine::current().invokes_) {
+        if (i.target.get() == this) i.cancelled = true;
+    }
+}
+
+void Component::CancelInvoke(std::string_view operation)
+{
+    for (auto& i : Engine::current().invokes_) {
+        if (i.target.get() == this && i.operation->name == operation) i.cancelled = true;
+    }
+}
+
+bool Component::IsInvoking() const
+{
+    for (auto& i : Engine::current().invokes_) {
+        if (!i.cancelled && i.target.get() == this) return true;
+    }
+    return false;
+}
+
+bool Component::IsInvoking(std::string_view operation) const
+{
+    for (auto& i : Engine::current().invokes_) {
+        if (!i.cancelled && i.target.get() == this && i.operation->name == operation) return true;
+    }
+    return false;
+}
+
+} // namespace sq

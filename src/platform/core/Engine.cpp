@@ -1,0 +1,615 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_set>
+
+#include "platform/core/Debug.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/reflect/SceneFile.h"
+
+namespace sq {
+
+namespace {
+Engine* g_current = nullptr;
+// Times are sums of float deltas; a tiny tolerance keeps a wait of exactly
+// N frames from slipping to N + 1 through rounding.
+constexpr double kTimeEpsilon = 1e-6;
+} // namespace
+
+namespace detail {
+double SchedulerGameTime() { return g_current ? g_current->gameTime() : 0; }
+double SchedulerRealTime() { return g_current ? g_current->realTime() : 0; }
+int SchedulerFrame() { return Time::frameCount; }
+} // namespace detail
+
+Engine::Engine(EngineOptions options) : options_(std::move(options))
+{
+    assert(!g_current && "one engine at a time");
+    g_current = this;
+    Object::ResetInstanceIds();
+    Time::deltaTime = Time::unscaledDeltaTime = Time::time = Time::unscaledTime = 0;
+    Time::realtimeSinceStartup = Time::fixedTime = 0;
+    Time::timeScale = 1;
+    Time::fixedDeltaTime = 0.02f;
+    Time::frameCount = 0;
+    Time::inFixedTimeStep = false;
+    Random::InitState(options_.seed);
+
+    persistentOwned_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+    templatesOwned_ = std::make_unique<Scene>("Templates", -1);
+    activeOwned_ = std::make_unique<Scene>("Untitled", -1);
+    persistent_ = persistentOwned_.get();
+    templates_ = templatesOwned_.get();
+    active_ = activeOwned_.get();
+    components_.reserve(1024);
+    sequences_.reserve(256);
+    invokes_.reserve(256);
+}
+
+Engine::~Engine()
+{
+    // Objects go first, while the modules their components talk to still exist.
+    DestroyScene(*active_);
+    DestroyScene(*persistent_);
+    DestroyScene(*templates_);
+    for (auto& e : sequences_) {
+        if (e.handle) e.handle.destroy();
+    }
+    sequences_.clear();
+    for (auto& s : subsystems_) s.reset();
+    g_current = nullptr;
+}
+
+Engine& Engine::current()
+{
+    assert(g_current && "no engine");
+    return *g_current;
+}
+
+Engine* Engine::currentOrNull() { return g_current; }
+
+void Engine::Install(SubsystemSlot slot, std::unique_ptr<Subsystem> subsystem)
+{
+    subsystems_[static_cast<size_t>(slot)] = std::move(subsystem);
+}
+
+std::vector<Scene*> Engine::loadedScenes() const { return {active_, persistent_}; }
+
+size_t Engine::componentCount() const { return components_.size() - nullSlots_; }
+
+// ---------------------------------------------------------------------------
+// The frame. This function is the one place that decides the order.
+
+void Engine::Frame(float realDelta)
+{
+    if (!(realDelta >= 0)) realDelta = 0;
+
+    // 1. Time.
+    const float unscaled = std::min(realDelta, Time::kMaximumDeltaTime);
+    if (!(Time::timeScale >= 0)) Time::timeScale = 0;
+    Time::unscaledDeltaTime = unscaled;
+    Time::deltaTime = unscaled * Time::timeScale;
+    gameTime_ += Time::deltaTime;
+    unscaledTime_ += unscaled;
+    realTime_ += realDelta;
+    Time::time = static_cast<float>(gameTime_);
+    Time::unscaledTime = static_cast<float>(unscaledTime_);
+    Time::realtimeSinceStartup = static_cast<float>(realTime_);
+    ++Time::frameCount;
+
+    // Hand-offs from other threads (the ad SDK) are due before anything reads state.
+    if (auto* s = subsystem(SubsystemSlot::Services)) s->BeginFrame();
+
+    // 2. Input, then pointer events to their handlers.
+    input_.BeginFrame(unscaled);
+    if (input_.focusChanged()) {
+        const bool focus = input_.focused();
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (Component* c = components_[i]; c && c->onEnabled_) c->OnApplicationFocus(focus);
+        }
+    }
+    if (auto* s = subsystem(SubsystemSlot::UserInterface)) s->RouteInput();
+
+    // 3. A pending scene load whose work is done activates now.
+    ApplyPendingLoad();
+
+    // 4. Fixed steps.
+    RunFixedSteps();
+
+    // 5. Start, then Update.
+    RunStarts();
+    {
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->onEnabled_ && c->started_) c->Update();
+        }
+    }
+
+    // 6. Delayed calls. 7. Timed sequences.
+    RunInvokes();
+    RunSequences(false);
+
+    // 8. Animators, navigation agents, particle systems.
+    for (SubsystemSlot slot : {SubsystemSlot::Animation, SubsystemSlot::Navigation, SubsystemSlot::Particles}) {
+        if (auto* s = subsystem(slot)) s->Advance(Time::deltaTime, unscaled);
+    }
+
+    // 9. LateUpdate.
+    {
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->onEnabled_ && c->started_) c->LateUpdate();
+        }
+    }
+
+    // 10. The camera brain places the main camera; the frame is drawn and mixed.
+    for (SubsystemSlot slot : {SubsystemSlot::Cameras, SubsystemSlot::UserInterface, SubsystemSlot::Render,
+                               SubsystemSlot::Audio}) {
+        if (auto* s = subsystem(slot)) s->LateFrame(unscaled);
+    }
+
+    // 11. End of frame: end-of-frame waits, then removals (last, so that
+    // nothing a callback of this frame still holds disappears under it), then
+    // the per-frame input flags.
+    RunSequences(true);
+    ProcessDestroys();
+    Compact();
+    input_.EndFrame();
+}
+
+void Engine::RunFixedSteps()
+{
+    const double step = Time::fixedDeltaTime > 0 ? Time::fixedDeltaTime : 0.02;
+    fixedAccumulator_ += Time::deltaTime;
+    const float frameDelta = Time::deltaTime;
+    while (fixedAccumulator_ + kTimeEpsilon >= step) {
+        fixedAccumulator_ -= step;
+        Time::inFixedTimeStep = true;
+        Time::deltaTime = static_cast<float>(step);
+        Time::fixedTime += static_cast<float>(step);
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->onEnabled_ && c->started_) c->FixedUpdate();
+        }
+        if (auto* s = subsystem(SubsystemSlot::Physics)) s->FixedStep(static_cast<float>(step));
+        Time::inFixedTimeStep = false;
+        Time::deltaTime = frameDelta;
+    }
+    if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+}
+
+void Engine::RunStarts()
+{
+    // Components enabled by another's Start also start before this frame's
+    // Update; those enabled during Update wait for the next frame.
+    while (!pendingStart_.empty()) {
+        startBuffer_.swap(pendingStart_);
+        for (size_t i = 0; i < startBuffer_.size(); ++i) {
+            Component* c = startBuffer_[i];
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->onEnabled_ && !c->started_) {
+                c->started_ = true;
+                c->Start();
+            }
+        }
+        startBuffer_.clear();
+    }
+}
+
+void Engine::RunInvokes()
+{
+    const size_t n = invokes_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (invokes_[i].cancelled) continue;
+        Component* target = invokes_[i].target.get();
+        if (!target) {
+            invokes_[i].cancelled = true;
+            continue;
+        }
+        if (gameTime_ + kTimeEpsilon < invokes_[i].due) continue;
+        const OperationInfo* op = invokes_[i].operation;
+        if (invokes_[i].repeat > 0) {
+            invokes_[i].due += invokes_[i].repeat;
+        } else {
+            invokes_[i].cancelled = true;
+        }
+        // The call may add delayed calls (the vector may move); nothing of
+        // the entry is used after it.
+        op->invoke(*op, static_cast<Object*>(target), nullptr, nullptr);
+    }
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.cancelled; }),
+                   invokes_.end());
+}
+
+bool Engine::AdvanceSequence(Coroutine::Handle h, bool endOfFrame)
+{
+    auto& p = h.promise();
+    if (p.definer && !p.definer->target) return false;  // its component is gone: stop
+    bool due = false;
+    switch (p.wait) {
+    case WaitKind::Sequence:
+        if (!p.inner.done()) AdvanceSequence(p.inner, endOfFrame);
+        due = p.inner.done();
+        break;
+    case WaitKind::EndOfFrame: due = endOfFrame; break;
+    case WaitKind::NextFrame: due = !endOfFrame && Time::frameCount > p.waitFrame; break;
+    case WaitKind::GameTime:
+        due = !endOfFrame && Time::frameCount > p.waitFrame && gameTime_ + kTimeEpsilon >= p.wakeAt;
+        break;
+    case WaitKind::RealTime:
+        due = !endOfFrame && Time::frameCount > p.waitFrame && realTime_ + kTimeEpsilon >= p.wakeAt;
+        break;
+    case WaitKind::Until: due = !endOfFrame && Time::frameCount > p.waitFrame && (*p.until)(); break;
+    case WaitKind::None: due = !endOfFrame; break;
+    }
+    if (due) {
+        p.wait = WaitKind::None;
+        h.resume();
+    }
+    return true;
+}
+
+void Engine::RunSequences(bool endOfFrame)
+{
+    ++sequenceDepth_;
+    for (size_t i = 0; i < sequences_.size(); ++i) {
+        if (sequences_[i].stopped || !sequences_[i].handle) continue;
+        Coroutine::Handle h = sequences_[i].handle;
+        executing_.push_back(h);
+        const bool alive = AdvanceSequence(h, endOfFrame);
+        executing_.pop_back();
+        if (!alive || h.done() || sequences_[i].stopped) {
+            h.destroy();
+            sequences_[i].handle = {};
+            sequences_[i].stopped = true;
+        }
+    }
+    --sequenceDepth_;
+    if (sequenceDepth_ == 0) {
+        sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
+                                        [](const SequenceEntry& e) { return e.stopped; }),
+                         sequences_.end());
+    }
+}
+
+void Engine::StartSequence(Component& runner, Coroutine sequence)
+{
+    if (!runner.attached() || !runner.gameObject().activeInHierarchy()) {
+        Debug::LogWarning("A timed sequence could not be started because its runner's object is inactive", &runner);
+        return;
+    }
+    Coroutine::Handle h = sequence.Release();
+    if (!h) return;
+    sequences_.push_back({h, &runner, false});
+    const size_t index = sequences_.size() - 1;
+    // Runs to its first wait at once, as the caller expects.
+    ++sequenceDepth_;
+    executing_.push_back(h);
+    h.resume();
+    executing_.pop_back();
+    --sequenceDepth_;
+    if (h.done() || sequences_[index].stopped) {
+        h.destroy();
+        sequences_[index].handle = {};
+        sequences_[index].stopped = true;
+    }
+}
+
+void Engine::StopSequencesOf(Component& runner)
+{
+    for (auto& e : sequences_) {
+        if (e.runner != &runner || e.stopped) continue;
+        e.stopped = true;
+        // A sequence that is running right now is destroyed once it yields.
+        if (std::find(executing_.begin(), executing_.end(), e.handle) == executing_.end() && e.handle) {
+            e.handle.destroy();
+            e.handle = {};
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+void Engine::Register(Component& c)
+{
+    c.liveIndex_ = static_cast<uint32_t>(components_.size());
+    components_.push_back(&c);
+    if (batchDepth_ > 0) batchComponents_.emplace_back(&c);
+}
+
+void Engine::EnableComponent(Component& c)
+{
+    c.onEnabled_ = true;
+    if (!c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        pendingStart_.push_back(&c);
+    }
+    c.OnEnable();
+}
+
+void Engine::DisableComponent(Component& c)
+{
+    c.onEnabled_ = false;
+    c.OnDisable();
+}
+
+void Engine::Activate(GameObject& root)
+{
+    // Depth-first, parents before children; every flag is re-checked since
+    // a callback may switch things off again.
+    root.activeInHierarchy_ = true;
+    if (batchDepth_ == 0) {
+        for (size_t i = 0; i < root.components_.size(); ++i) {
+            Component* c = root.components_[i].get();
+            if (c == root.transform_ || c->destroying_ || !root.activeInHierarchy_) continue;
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->Awake();
+            }
+            if (c->enabled_ && !c->onEnabled_ && root.activeInHierarchy_ && !c->destroying_) EnableComponent(*c);
+        }
+    }
+    for (size_t i = 0; i < root.transform_->children_.size(); ++i) {
+        GameObject& child = root.transform_->children_[i]->gameObject();
+        if (child.activeSelf_ && !child.activeInHierarchy_ && root.activeInHierarchy_) Activate(child);
+    }
+}
+
+void Engine::Deactivate(GameObject& root)
+{
+    root.activeInHierarchy_ = false;
+    for (size_t i = 0; i < root.components_.size(); ++i) {
+        Component* c = root.components_[i].get();
+        if (c == root.transform_) continue;
+        if (c->onEnabled_) DisableComponent(*c);
+        StopSequencesOf(*c);
+    }
+    for (size_t i = 0; i < root.transform_->children_.size(); ++i) {
+        GameObject& child = root.transform_->children_[i]->gameObject();
+        if (child.activeInHierarchy_) Deactivate(child);
+    }
+}
+
+void Engine::BeginBatch() { ++batchDepth_; }
+
+void Engine::EndBatch()
+{
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    std::vector<Ref<Component>> batch;
+    batch.swap(batchComponents_);
+    for (auto& ref : batch) {
+        Component* c = ref.get();
+        if (!c || c->destroying_ || !c->attached()) continue;
+        GameObject& go = c->gameObject();
+        if (!go.activeInHierarchy_) continue;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+        if (c->enabled_ && !c->onEnabled_ && go.activeInHierarchy_ && !c->destroying_) EnableComponent(*c);
+    }
+}
+
+void Engine::EndBatchDiscarding(size_t mark)
+{
+    if (mark < batchComponents_.size()) batchComponents_.erase(batchComponents_.begin() + static_cast<long>(mark), batchComponents_.end());
+    if (batchDepth_ > 0) --batchDepth_;
+}
+
+void Engine::DestroyNow(Component& c)
+{
+    if (c.destroying_) return;
+    c.destroying_ = true;
+    if (c.onEnabled_) DisableComponent(c);
+    if (c.awoken_) c.OnDestroy();
+    StopSequencesOf(c);
+    if (!c.attached()) return;
+    auto& list = c.gameObject_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
+    if (it != list.end()) list.erase(it);  // frees it
+}
+
+namespace {
+void CollectSubtree(GameObject& go, std::vector<GameObject*>& out)
+{
+    out.push_back(&go);
+    for (Transform* child : go.transform().children()) CollectSubtree(child->gameObject(), out);
+}
+} // namespace
+
+void Engine::DestroyNow(GameObject& go)
+{
+    if (go.destroying_) return;
+    if (go.activeInHierarchy_) Deactivate(go);
+    std::vector<GameObject*> subtree;
+    CollectSubtree(go, subtree);
+    for (GameObject* g : subtree) {
+        g->destroying_ = true;
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
+            if (c->destroying_) continue;
+            c->destroying_ = true;
+            if (c->awoken_) c->OnDestroy();
+            StopSequencesOf(*c);
+        }
+    }
+    // Unlink from the parent or the scene's roots, then free children first.
+    Scene& scene = *go.scene_;
+    if (Transform* parent = go.transform_->parent_) {
+        auto& siblings = parent->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), go.transform_), siblings.end());
+        go.transform_->parent_ = nullptr;
+    } else {
+        scene.roots_.erase(std::remove(scene.roots_.begin(), scene.roots_.end(), &go), scene.roots_.end());
+    }
+    std::unordered_set<GameObject*> doomed(subtree.begin(), subtree.end());
+    std::vector<std::unique_ptr<GameObject>> owned;
+    owned.reserve(subtree.size());
+    auto& objects = scene.objects_;
+    auto keep = std::stable_partition(objects.begin(), objects.end(),
+                                      [&](const std::unique_ptr<GameObject>& p) { return !doomed.count(p.get()); });
+    for (auto it = keep; it != objects.end(); ++it) owned.push_back(std::move(*it));
+    objects.erase(keep, objects.end());
+    while (!owned.empty()) owned.pop_back();
+}
+
+void Engine::DestroyScene(Scene& scene)
+{
+    // Callbacks first for the whole scene, then the memory in one sweep.
+    std::vector<GameObject*> roots = scene.roots_;
+    for (GameObject* root : roots) {
+        if (root->activeInHierarchy_) Deactivate(*root);
+    }
+    for (auto& go : scene.objects_) {
+        go->destroying_ = true;
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            Component* c = go->components_[i].get();
+            if (c->destroying_) continue;
+            c->destroying_ = true;
+            if (c->awoken_) c->OnDestroy();
+            StopSequencesOf(*c);
+        }
+    }
+    scene.roots_.clear();
+    while (!scene.objects_.empty()) scene.objects_.pop_back();
+    for (auto& s : subsystems_) {
+        if (s) s->SceneUnloaded();
+    }
+}
+
+void Engine::MoveToScene(GameObject& root, Scene& to)
+{
+    Scene& from = *root.scene_;
+    if (&from == &to) return;
+    std::vector<GameObject*> subtree;
+    CollectSubtree(root, subtree);
+    std::unordered_set<GameObject*> moving(subtree.begin(), subtree.end());
+    auto& objects = from.objects_;
+    auto keep = std::stable_partition(objects.begin(), objects.end(),
+                                      [&](const std::unique_ptr<GameObject>& p) { return !moving.count(p.get()); });
+    for (auto it = keep; it != objects.end(); ++it) {
+        (*it)->scene_ = &to;
+        to.objects_.push_back(std::move(*it));
+    }
+    objects.erase(keep, objects.end());
+    from.roots_.erase(std::remove(from.roots_.begin(), from.roots_.end(), &root), from.roots_.end());
+    to.roots_.push_back(&root);
+}
+
+void Engine::ProcessDestroys()
+{
+    for (auto& d : delayedDestroys_) {
+        if (d.object && gameTime_ + kTimeEpsilon >= d.due) {
+            destroyQueue_.push_back(d.object);
+            d.object = nullptr;
+        }
+    }
+    delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                          [](const DelayedDestroy& d) { return !d.object; }),
+                           delayedDestroys_.end());
+    // Destroying may queue more (OnDestroy destroying others); take them too.
+    for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+        Object* o = destroyQueue_[i].get();
+        if (o) DestroyImmediate(*o);
+    }
+    destroyQueue_.clear();
+}
+
+void Engine::Compact()
+{
+    if (nullSlots_ == 0) return;
+    size_t out = 0;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        if (Component* c = components_[i]) {
+            c->liveIndex_ = static_cast<uint32_t>(out);
+            components_[out++] = c;
+        }
+    }
+    components_.resize(out);
+    nullSlots_ = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Scene loading
+
+void Engine::RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> op)
+{
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        Debug::LogError("Scene with build index " + std::to_string(buildIndex) + " is not in the build list");
+        if (op) op->done_ = true;
+        return;
+    }
+    pendingLoad_.buildIndex = buildIndex;
+    pendingLoad_.operation = std::move(op);
+    pendingLoad_.overrides = std::move(nextOverrides_);
+    nextOverrides_.clear();
+    loadPending_ = true;
+}
+
+void Engine::ApplyPendingLoad()
+{
+    if (!loadPending_) return;
+    if (auto& op = pendingLoad_.operation) {
+        // The work of an asynchronous load is spread over a few frames so
+        // that a loading bar has something to show.
+        if (op->progress_ < 0.9f) {
+            op->progress_ = std::min(0.9f, op->progress_ + 0.3f);
+            return;
+        }
+    }
+    loadPending_ = false;
+    PendingLoad load = std::move(pendingLoad_);
+    pendingLoad_ = {};
+    LoadNow(load.buildIndex, load.overrides);
+    if (load.operation) {
+        load.operation->progress_ = 1;
+        load.operation->done_ = true;
+    }
+}
+
+bool Engine::LoadNow(int buildIndex, const std::vector<SceneOverride>& overrides)
+{
+    const BuildEntry& entry = buildList_[static_cast<size_t>(buildIndex)];
+    auto scene = std::make_unique<Scene>(entry.name, buildIndex);
+
+    // Build the whole new scene without running anything, so that a broken
+    // file leaves the old scene untouched.
+    Scene* previousBuilding = building_;
+    building_ = scene.get();
+    BeginBatch();
+    std::string error;
+    bool ok = true;
+    if (entry.build) {
+        entry.build();
+    } else {
+        ok = SceneFile::Build(options_.assetsDir + "/" + entry.file, overrides, &error);
+    }
+    building_ = previousBuilding;
+    if (!ok) {
+        --batchDepth_;
+        batchComponents_.clear();
+        scene->roots_.clear();
+        while (!scene->objects_.empty()) scene->objects_.pop_back();
+        Debug::LogError("Scene \"" + entry.name + "\" not loaded: " + error);
+        return false;
+    }
+
+    DestroyScene(*active_);
+    activeOwned_ = std::move(scene);
+    active_ = activeOwned_.get();
+    if (sceneActivated_) sceneActivated_(*active_);
+    EndBatch();
+    return true;
+}
+
+} // namespace sq

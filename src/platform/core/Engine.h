@@ -1,0 +1,182 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Coroutine.h"
+#include "platform/core/Ref.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Subsystem.h"
+#include "platform/input/Input.h"
+
+namespace sq {
+
+class Component;
+class GameObject;
+class OperationInfo;
+class Scene;
+
+struct EngineOptions {
+    std::string assetsDir = "assets";
+    uint32_t seed = 0;
+};
+
+// The object world and its frame. One engine exists at a time; the static
+// facades of game code (Time, Input, SceneManager, GameObject::Find, ...) act
+// on it. The caller of Frame gives the real time that passed, so the engine
+// never reads a clock and a run with the same inputs is the same run.
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static Engine* currentOrNull();
+
+    // Advances the world by one frame of `realDeltaSeconds`.
+    void Frame(float realDeltaSeconds);
+
+    const EngineOptions& options() const { return options_; }
+    InputState& input() { return input_; }
+
+    // Engine modules take part in the frame through their slot.
+    void Install(SubsystemSlot slot, std::unique_ptr<Subsystem> subsystem);
+    Subsystem* subsystem(SubsystemSlot slot) const { return subsystems_[static_cast<size_t>(slot)].get(); }
+    template <class T>
+    T& SubsystemOf(SubsystemSlot slot)
+    {
+        if (!subsystem(slot)) Install(slot, std::make_unique<T>());
+        return static_cast<T&>(*subsystem(slot));
+    }
+
+    // Scenes: the active one, the one that outlives loads, and the hidden one
+    // that holds templates loaded by name.
+    Scene& activeScene() const { return *active_; }
+    Scene& persistentScene() const { return *persistent_; }
+    Scene& templateScene() const { return *templates_; }
+    std::vector<Scene*> loadedScenes() const;
+    // Where new objects go: the scene being built during a load, else the active one.
+    Scene& targetScene() const { return building_ ? *building_ : *active_; }
+
+    // While a batch is open, new objects get no lifecycle calls; closing the
+    // outermost batch awakens and enables them in creation order. The scene
+    // loader builds and wires a whole scene this way before anything runs.
+    void BeginBatch();
+    void EndBatch();
+    // Closes a batch whose objects must never run (templates): the components
+    // made since `mark` get no lifecycle calls.
+    size_t BatchMark() const { return batchComponents_.size(); }
+    void EndBatchDiscarding(size_t mark);
+    // Builds into `scene` without activating; used for templates.
+    void BuildInto(Scene* scene) { building_ = scene; }
+    Scene* buildingScene() const { return building_; }
+
+    // Told of every scene activation (the console prints it).
+    void SetSceneActivatedListener(std::function<void(const Scene&)> listener) { sceneActivated_ = std::move(listener); }
+
+    // Components alive, for tests and the console.
+    size_t componentCount() const;
+
+    // Game and real time as the scheduler counts them (doubles: no drift over a long run).
+    double gameTime() const { return gameTime_; }
+    double realTime() const { return realTime_; }
+
+private:
+    friend class Component;
+    friend class GameObject;
+    friend class SceneManager;
+    friend class Transform;
+    friend void Destroy(Object&, float);
+    friend void DestroyImmediate(Object&);
+    friend void DontDestroyOnLoad(GameObject&);
+
+    struct SequenceEntry {
+        Coroutine::Handle handle;
+        Component* runner;
+        bool stopped;
+    };
+    struct InvokeEntry {
+        Ref<Component> target;
+        const OperationInfo* operation;
+        double due;
+        float repeat;  // 0: once
+        bool cancelled;
+    };
+    struct DelayedDestroy {
+        Ref<Object> object;
+        double due;
+    };
+    struct PendingLoad {
+        int buildIndex = -1;
+        std::shared_ptr<AsyncOperation> operation;  // null for a plain load
+        std::vector<SceneOverride> overrides;
+    };
+
+    // Lifecycle.
+    void Register(Component& c);
+    void Activate(GameObject& root);
+    void Deactivate(GameObject& root);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void DestroyNow(GameObject& go);
+    void DestroyNow(Component& c);
+    void StopSequencesOf(Component& runner);
+    void StartSequence(Component& runner, Coroutine sequence);
+
+    // Frame phases.
+    void RunFixedSteps();
+    void RunStarts();
+    void RunInvokes();
+    void RunSequences(bool endOfFrame);
+    bool AdvanceSequence(Coroutine::Handle h, bool endOfFrame);
+    void ProcessDestroys();
+    void ApplyPendingLoad();
+    void Compact();
+
+    void DestroyScene(Scene& scene);
+    void MoveToScene(GameObject& root, Scene& to);
+    void RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> op);
+    bool LoadNow(int buildIndex, const std::vector<SceneOverride>& overrides);
+
+    EngineOptions options_;
+    InputState input_;
+    std::array<std::unique_ptr<Subsystem>, static_cast<size_t>(SubsystemSlot::Count)> subsystems_;
+
+    std::unique_ptr<Scene> persistentOwned_, templatesOwned_;
+    std::unique_ptr<Scene> activeOwned_;
+    Scene* active_ = nullptr;
+    Scene* persistent_ = nullptr;
+    Scene* templates_ = nullptr;
+    Scene* building_ = nullptr;
+
+    // Every component in creation order; a destroyed one leaves a null slot
+    // until the end of the frame, so a phase may add and remove freely.
+    std::vector<Component*> components_;
+    size_t nullSlots_ = 0;
+    std::vector<Component*> pendingStart_, startBuffer_;
+    std::vector<Ref<Component>> batchComponents_;
+    int batchDepth_ = 0;
+
+    std::vector<SequenceEntry> sequences_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<Ref<Object>> destroyQueue_;
+    std::vector<Coroutine::Handle> executing_;  // sequences inside resume(), never destroyed there
+
+    std::vector<BuildEntry> buildList_;
+    std::vector<SceneOverride> nextOverrides_;
+    PendingLoad pendingLoad_;
+    std::function<void(const Scene&)> sceneActivated_;
+    bool loadPending_ = false;
+
+    double gameTime_ = 0, realTime_ = 0, unscaledTime_ = 0, fixedAccumulator_ = 0;
+    int sequenceDepth_ = 0;
+};
+
+} // namespace sq

@@ -1,0 +1,91 @@
+#include "platform/core/SceneManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/storage/FileSystem.h"
+
+namespace sq {
+
+void SceneManager::LoadScene(int buildIndex) { Engine::current().RequestLoad(buildIndex, nullptr); }
+
+void SceneManager::LoadScene(std::string_view name)
+{
+    const int index = BuildIndexOf(name);
+    if (index < 0) {
+        Debug::LogError("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the build list");
+        return;
+    }
+    LoadScene(index);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex)
+{
+    auto op = std::make_shared<AsyncOperation>();
+    Engine::current().RequestLoad(buildIndex, op);
+    return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name)
+{
+    const int index = BuildIndexOf(name);
+    if (index < 0) {
+        Debug::LogError("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the build list");
+        auto op = std::make_shared<AsyncOperation>();
+        return op;
+    }
+    return LoadSceneAsync(index);
+}
+
+Scene& SceneManager::GetActiveScene() { return Engine::current().activeScene(); }
+
+int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(Engine::current().buildList_.size()); }
+
+void SceneManager::SetBuildList(std::vector<BuildEntry> entries) { Engine::current().buildList_ = std::move(entries); }
+
+const std::vector<BuildEntry>& SceneManager::buildList() { return Engine::current().buildList_; }
+
+int SceneManager::BuildIndexOf(std::string_view name)
+{
+    const auto& list = Engine::current().buildList_;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void SceneManager::SetNextLoadOverrides(std::vector<SceneOverride> overrides)
+{
+    Engine::current().nextOverrides_ = std::move(overrides);
+}
+
+bool SceneManager::ReadBuildList(const std::string& assetsDir, std::string* error)
+{
+    const std::string path = assetsDir + "/build.json";
+    std::string text;
+    std::string why;
+    if (!FileSystem::ReadAllText(path, text, &why)) {
+        if (error) *error = path + ": " + why;
+        return false;
+    }
+    auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        if (error) *error = path + ": expected {\"scenes\": [{\"name\": ..., \"file\": ...}, ...]}";
+        return false;
+    }
+    std::vector<BuildEntry> entries;
+    for (const auto& s : doc["scenes"]) {
+        if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("file") ||
+            !s["file"].is_string()) {
+            if (error) *error = path + ": every scene needs a \"name\" and a \"file\"";
+            return false;
+        }
+        entries.push_back({s["name"].get<std::string>(), s["file"].get<std::string>(), nullptr});
+    }
+    SetBuildList(std::move(entries));
+    return true;
+}
+
+} // namespace sq

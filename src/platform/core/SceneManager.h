@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sq {
+
+class Scene;
+
+// A scene load in progress; `progress` runs from 0 to 1 over a few frames.
+class AsyncOperation {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+
+private:
+    friend class Engine;
+    float progress_ = 0;
+    bool done_ = false;
+};
+
+// One entry of the build list: a scene file under the assets folder, or (for
+// tests) a function that builds the scene's objects.
+struct BuildEntry {
+    std::string name;
+    std::string file;
+    std::function<void()> build;
+};
+
+// A field value set on every component of a type before any object of the
+// scene is created ("GameManager.testMode" = "true").
+struct SceneOverride {
+    std::string type;
+    std::string field;
+    std::string value;
+};
+
+// Scene changes are deferred: a load asked for during a frame takes effect at
+// the start of the next one, so nothing disappears under a running callback.
+class SceneManager {
+public:
+    static void LoadScene(int buildIndex);
+    static void LoadScene(std::string_view name);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
+    static Scene& GetActiveScene();
+    static int sceneCountInBuildSettings();
+
+    // The build list, from "assets/build.json" or given by a test.
+    static bool ReadBuildList(const std::string& assetsDir, std::string* error = nullptr);
+    static void SetBuildList(std::vector<BuildEntry> entries);
+    static const std::vector<BuildEntry>& buildList();
+    static int BuildIndexOf(std::string_view name);
+    // Overrides applied to the next scene load only.
+    static void SetNextLoadOverrides(std::vector<SceneOverride> overrides);
+};
+
+} // namespace sq

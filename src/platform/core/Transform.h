@@ -1,0 +1,84 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector3.h"
+
+namespace sq {
+
+class Reflector;
+
+enum class Space { World = 0, Self = 1 };
+
+// Position, rotation and scale of an object, relative to its parent, and the
+// ordered list of its children. World values are derived on demand.
+class Transform final : public Component {
+public:
+    static void Reflect(Reflector& r);
+
+    Transform* parent() const { return parent_; }
+    // With worldPositionStays the object keeps its world pose; otherwise its
+    // local values are kept and it moves with the new parent.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    Transform& root();
+
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform& GetChild(int index) const { return *children_.at(static_cast<size_t>(index)); }
+    // A direct child by name, or a path of names "Panel/Button".
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    bool IsChildOf(const Transform& other) const;
+
+    const Vector3& localPosition() const { return localPosition_; }
+    const Quaternion& localRotation() const { return localRotation_; }
+    const Vector3& localScale() const { return localScale_; }
+    void setLocalPosition(const Vector3& v) { localPosition_ = v; }
+    void setLocalRotation(const Quaternion& q) { localRotation_ = q.normalized(); }
+    void setLocalScale(const Vector3& v) { localScale_ = v; }
+    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void setLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); }
+
+    Vector3 position() const;
+    Quaternion rotation() const;
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    Vector3 lossyScale() const;
+    void setPosition(const Vector3& worldPosition);
+    void setRotation(const Quaternion& worldRotation);
+    void setEulerAngles(const Vector3& e) { setRotation(Quaternion::Euler(e)); }
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    void setForward(const Vector3& f) { setRotation(Quaternion::LookRotation(f)); }
+
+    void Rotate(const Vector3& axis, float degrees, Space relativeTo = Space::Self);
+    void Rotate(const Vector3& eulers, Space relativeTo = Space::Self);
+    void Translate(const Vector3& translation, Space relativeTo = Space::Self);
+    void LookAt(const Vector3& worldTarget, const Vector3& worldUp = Vector3::up());
+    void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up());
+
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 TransformDirection(const Vector3& local) const;
+    Vector3 TransformVector(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    Vector3 InverseTransformDirection(const Vector3& world) const;
+
+    const std::vector<Transform*>& children() const { return children_; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+
+    Vector3 localPosition_ = Vector3::zero();
+    Quaternion localRotation_ = Quaternion::identity();
+    Vector3 localScale_ = Vector3::one();
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+} // namespace sq

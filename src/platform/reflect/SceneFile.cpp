@@ -1,0 +1,454 @@
+#include "platform/reflect/SceneFile.h"
+
+#include <deque>
+#include <map>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/reflect/JsonCodec.h"
+#include "platform/storage/FileSystem.h"
+
+namespace sq {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// A naming scope for references: a scene file's roots, or one prefab
+// instance's root. References in a prefab name objects of that prefab.
+struct Scope {
+    std::string file;
+    std::vector<GameObject*> roots;
+    const Scope* outer = nullptr;
+};
+
+struct PendingComponent {
+    Component* component;
+    const Json* node;
+    const Scope* scope;
+    std::string objectPath;
+};
+
+struct PendingOverride {
+    GameObject* root;
+    std::string target;  // "Type.field" or "Child/Path:Type.field"
+    const Json* value;
+    const Scope* scope;  // where references in the value resolve
+    std::string objectPath;
+};
+
+class Builder {
+public:
+    Builder(std::string assetsDir, const std::vector<SceneOverride>& overrides)
+        : assetsDir_(std::move(assetsDir)), overrides_(overrides)
+    {
+    }
+
+    bool BuildFile(const std::string& path, std::vector<GameObject*>* roots)
+    {
+        const Json* doc = Parse(path);
+        if (!doc) return false;
+        Scope& scope = scopes_.emplace_back();
+        scope.file = path;
+        const Json* objects = nullptr;
+        if (doc->is_object() && doc->contains("objects")) {
+            objects = &(*doc)["objects"];
+        }
+        if (!objects || !objects->is_array()) return Fail(path, "", "", "expected {\"objects\": [ ... ]}");
+        for (const Json& node : *objects) {
+            GameObject* go = BuildObject(node, nullptr, scope, "");
+            if (!go) return false;
+            scope.roots.push_back(go);
+        }
+        if (roots) *roots = scope.roots;
+        return Wire();
+    }
+
+    GameObject* BuildPrefabFile(const std::string& path)
+    {
+        const Json* doc = Parse(path);
+        if (!doc) return nullptr;
+        Scope& scope = scopes_.emplace_back();
+        scope.file = path;
+        GameObject* root = BuildObject(*doc, nullptr, scope, "");
+        if (!root) return nullptr;
+        scope.roots.push_back(root);
+        return Wire() ? root : nullptr;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    const Json* Parse(const std::string& path)
+    {
+        std::string text, why;
+        if (!FileSystem::ReadAllText(path, text, &why)) {
+            Fail(path, "", "", why);
+            return nullptr;
+        }
+        Json doc = Json::parse(text, nullptr, false);
+        if (doc.is_discarded()) {
+            Fail(path, "", "", "not valid JSON");
+            return nullptr;
+        }
+        return &docs_.emplace_back(std::move(doc));
+    }
+
+    bool Fail(const std::string& file, const std::string& objectPath, const std::string& member,
+              const std::string& what)
+    {
+        if (error_.empty()) {
+            error_ = file;
+            if (!objectPath.empty()) error_ += ": " + objectPath;
+            if (!member.empty()) error_ += ": " + member;
+            error_ += ": " + what;
+        }
+        return false;
+    }
+
+    static bool ReadVector3(const Json& j, Vector3& out)
+    {
+        if (!j.is_array() || j.size() != 3) return false;
+        for (auto& e : j) {
+            if (!e.is_number()) return false;
+        }
+        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+        return true;
+    }
+
+    // Object-level members shared by plain objects and prefab instances.
+    bool ApplyObjectHeader(const Json& node, GameObject& go, const Scope& scope, const std::string& path)
+    {
+        if (node.contains("tag")) {
+            if (!node["tag"].is_string()) return Fail(scope.file, path, "tag", "expected a string");
+            go.tag = node["tag"].get<std::string>();
+        }
+        if (node.contains("layer")) {
+            if (!node["layer"].is_number_integer()) return Fail(scope.file, path, "layer", "expected an integer");
+            go.layer = node["layer"].get<int>();
+        }
+        Vector3 v;
+        if (node.contains("position")) {
+            if (!ReadVector3(node["position"], v)) return Fail(scope.file, path, "position", "expected [x, y, z]");
+            go.transform().setLocalPosition(v);
+        }
+        if (node.contains("rotation")) {
+            if (!ReadVector3(node["rotation"], v))
+                return Fail(scope.file, path, "rotation", "expected Euler angles [x, y, z]");
+            go.transform().setLocalRotation(Quaternion::Euler(v));
+        }
+        if (node.contains("scale")) {
+            if (!ReadVector3(node["scale"], v)) return Fail(scope.file, path, "scale", "expected [x, y, z]");
+            go.transform().setLocalScale(v);
+        }
+        if (node.contains("active")) {
+            if (!node["active"].is_boolean()) return Fail(scope.file, path, "active", "expected true or false");
+            go.SetActive(node["active"].get<bool>());
+        }
+        return true;
+    }
+
+    static bool IsObjectKey(const std::string& k)
+    {
+        static const char* const keys[] = {"name",  "tag",        "layer",    "active",   "position", "rotation",
+                                           "scale", "components", "children", "prefab",   "overrides"};
+        for (const char* key : keys) {
+            if (k == key) return true;
+        }
+        return false;
+    }
+
+    GameObject* BuildObject(const Json& node, Transform* parent, Scope& scope, const std::string& parentPath)
+    {
+        if (!node.is_object()) {
+            Fail(scope.file, parentPath.empty() ? "/" : parentPath, "", "an object must be a JSON object");
+            return nullptr;
+        }
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (!IsObjectKey(it.key())) {
+                Fail(scope.file, parentPath + "/" + node.value("name", "?"), it.key(), "unknown member of an object");
+                return nullptr;
+            }
+        }
+        if (node.contains("prefab")) return BuildPrefabInstance(node, parent, scope, parentPath);
+
+        std::string name = node.value("name", "GameObject");
+        const std::string path = parentPath + "/" + name;
+        GameObject& go = GameObject::Create(name, parent);
+        if (!ApplyObjectHeader(node, go, scope, path)) return nullptr;
+        if (!AddComponents(node, go, scope, path)) return nullptr;
+        if (!BuildChildren(node, go, scope, path)) return nullptr;
+        return &go;
+    }
+
+    bool AddComponents(const Json& node, GameObject& go, const Scope& scope, const std::string& path)
+    {
+        if (!node.contains("components")) return true;
+        const Json& list = node["components"];
+        if (!list.is_array()) return Fail(scope.file, path, "components", "expected an array");
+        for (const Json& c : list) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                return Fail(scope.file, path, "components", "every component needs a \"type\"");
+            const std::string typeName = c["type"].get<std::string>();
+            Component* component = nullptr;
+            if (typeName == "Transform") {
+                component = &go.transform();
+            } else {
+                const TypeInfo* type = TypeRegistry::Find(typeName);
+                if (!type || !type->isComponent || !type->create)
+                    return Fail(scope.file, path, typeName, "unknown component type");
+                component = &go.AddComponent(*type);
+            }
+            pending_.push_back({component, &c, &scope, path});
+        }
+        return true;
+    }
+
+    bool BuildChildren(const Json& node, GameObject& go, Scope& scope, const std::string& path)
+    {
+        if (!node.contains("children")) return true;
+        const Json& children = node["children"];
+        if (!children.is_array()) return Fail(scope.file, path, "children", "expected an array");
+        for (const Json& child : children) {
+            if (!BuildObject(child, &go.transform(), scope, path)) return false;
+        }
+        return true;
+    }
+
+    GameObject* BuildPrefabInstance(const Json& node, Transform* parent, Scope& outer, const std::string& parentPath)
+    {
+        if (!node["prefab"].is_string()) {
+            Fail(outer.file, parentPath, "prefab", "expected a prefab name");
+            return nullptr;
+        }
+        const std::string prefab = node["prefab"].get<std::string>();
+        if (prefab.find("..") != std::string::npos || prefab.find('/') == 0) {
+            Fail(outer.file, parentPath, "prefab", "prefab names stay inside assets/resources");
+            return nullptr;
+        }
+        const std::string file = assetsDir_ + "/resources/" + prefab + ".prefab";
+        if (++prefabDepth_ > 16) {
+            Fail(outer.file, parentPath, "prefab", "prefabs nest too deep (a prefab contains itself?)");
+            return nullptr;
+        }
+        const Json* doc = Parse(file);
+        if (!doc) return nullptr;
+        Scope& scope = scopes_.emplace_back();
+        scope.file = file;
+        scope.outer = &outer;
+        GameObject* root = BuildObject(*doc, parent, scope, parentPath);
+        --prefabDepth_;
+        if (!root) return nullptr;
+        scope.roots.push_back(root);
+
+        if (node.contains("name")) root->name = node.value("name", root->name);
+        const std::string path = parentPath + "/" + root->name;
+        if (!ApplyObjectHeader(node, *root, outer, path)) return nullptr;
+        if (!AddComponents(node, *root, outer, path)) return nullptr;
+        if (!BuildChildren(node, *root, outer, path)) return nullptr;
+        if (node.contains("overrides")) {
+            const Json& o = node["overrides"];
+            if (!o.is_object()) {
+                Fail(outer.file, path, "overrides", "expected {\"Type.field\": value, ...}");
+                return nullptr;
+            }
+            for (auto it = o.begin(); it != o.end(); ++it) {
+                overridesPending_.push_back({root, it.key(), &it.value(), &outer, path});
+            }
+        }
+        return root;
+    }
+
+    static GameObject* FindInScope(const Scope& scope, std::string_view path)
+    {
+        if (path.empty() || path.front() != '/') return nullptr;
+        path.remove_prefix(1);
+        const size_t slash = path.find('/');
+        const std::string_view rootName = path.substr(0, slash);
+        const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        for (GameObject* root : scope.roots) {
+            if (root->name != rootName) continue;
+            if (rest.empty()) return root;
+            if (Transform* t = root->transform().Find(rest)) return &t->gameObject();
+        }
+        return nullptr;
+    }
+
+    static Object* Resolve(const Scope& scope, std::string_view path, const TypeInfo& refType, std::string* error)
+    {
+        std::string_view typeName;
+        if (size_t at = path.find('@'); at != std::string_view::npos) {
+            typeName = path.substr(0, at);
+            path.remove_prefix(at + 1);
+        }
+        GameObject* go = nullptr;
+        for (const Scope* s = &scope; s && !go; s = s->outer) go = FindInScope(*s, path);
+        if (!go) {
+            if (error) *error = "no object at " + std::string(path);
+            return nullptr;
+        }
+        if (!typeName.empty()) {
+            const TypeInfo* t = TypeRegistry::Find(typeName);
+            Component* c = t ? go->GetComponent(*t) : nullptr;
+            if (!c) {
+                if (error) *error = "no " + std::string(typeName) + " on " + std::string(path);
+                return nullptr;
+            }
+            if (!refType.accepts(c)) {
+                if (error) *error = std::string(typeName) + " is not a " + refType.targetName;
+                return nullptr;
+            }
+            return c;
+        }
+        if (refType.accepts(go)) return go;
+        for (const auto& c : go->components()) {
+            if (refType.accepts(c.get())) return c.get();
+        }
+        if (error) *error = std::string(path) + " has no " + refType.targetName;
+        return nullptr;
+    }
+
+    bool SetMember(Component& c, const FieldInfo& f, const Json& value, const Scope& scope, const std::string& path)
+    {
+        RefResolver resolver = [&scope](std::string_view p, const TypeInfo& t, std::string* e) {
+            return Resolve(scope, p, t, e);
+        };
+        json::ReadOptions options{true, &resolver};
+        std::string why;
+        void* owner = static_cast<Object*>(&c);
+        bool ok;
+        if (void* at = f.At(owner)) {
+            ok = json::Read(value, *f.type, at, options, why);
+        } else {
+            alignas(std::max_align_t) unsigned char buf[256];
+            if (f.type->size > sizeof buf) return Fail(scope.file, path, f.name, "value too large");
+            f.type->construct(buf);
+            f.Read(owner, buf);
+            ok = json::Read(value, *f.type, buf, options, why);
+            if (ok) f.Write(owner, buf);
+            f.type->destruct(buf);
+        }
+        if (!ok) return Fail(scope.file, path, c.type().name + "." + f.name, why);
+        return true;
+    }
+
+    bool ApplyConsoleOverrides(Component& c, const std::string& path, const std::string& file)
+    {
+        for (const SceneOverride& o : overrides_) {
+            const TypeInfo* t = TypeRegistry::Find(o.type);
+            if (!t || !t->matches || !t->matches(c)) continue;
+            const FieldInfo* f = c.type().FindField(o.field);
+            if (!f) return Fail(file, path, o.type + "." + o.field, "no such field");
+            alignas(std::max_align_t) unsigned char buf[256];
+            if (f->type->size > sizeof buf) return Fail(file, path, o.field, "value too large");
+            f->type->construct(buf);
+            void* owner = static_cast<Object*>(&c);
+            f->Read(owner, buf);
+            std::string why;
+            const bool ok = ParseValue(*f->type, buf, o.value, ResolveScenePath, &why);
+            if (ok) f->Write(owner, buf);
+            f->type->destruct(buf);
+            if (!ok) return Fail(file, path, o.type + "." + o.field, why);
+        }
+        return true;
+    }
+
+    // Second pass: every object exists, so references can resolve.
+    bool Wire()
+    {
+        for (size_t i = wired_; i < pending_.size(); ++i) {
+            PendingComponent& p = pending_[i];
+            Component& c = *p.component;
+            for (auto it = p.node->begin(); it != p.node->end(); ++it) {
+                const std::string& key = it.key();
+                if (key == "type") continue;
+                if (key == "enabled") {
+                    if (!it.value().is_boolean())
+                        return Fail(p.scope->file, p.objectPath, c.type().name + ".enabled", "expected true or false");
+                    c.setEnabled(it.value().get<bool>());
+                    continue;
+                }
+                const FieldInfo* f = c.type().FindField(key);
+                if (!f) return Fail(p.scope->file, p.objectPath, c.type().name + "." + key, "unknown field");
+                if (!SetMember(c, *f, it.value(), *p.scope, p.objectPath)) return false;
+            }
+        }
+        wired_ = pending_.size();
+        for (size_t i = overridesWired_; i < overridesPending_.size(); ++i) {
+            PendingOverride& o = overridesPending_[i];
+            std::string_view target = o.target;
+            GameObject* at = o.root;
+            if (size_t colon = target.find(':'); colon != std::string_view::npos) {
+                Transform* t = o.root->transform().Find(target.substr(0, colon));
+                if (!t) return Fail(o.scope->file, o.objectPath, o.target, "no such child in the prefab");
+                at = &t->gameObject();
+                target.remove_prefix(colon + 1);
+            }
+            const size_t dot = target.rfind('.');
+            if (dot == std::string_view::npos) return Fail(o.scope->file, o.objectPath, o.target, "expected Type.field");
+            const std::string typeName(target.substr(0, dot));
+            const std::string field(target.substr(dot + 1));
+            const TypeInfo* t = TypeRegistry::Find(typeName);
+            Component* c = typeName == "Transform" ? &at->transform() : t ? at->GetComponent(*t) : nullptr;
+            if (!c) return Fail(o.scope->file, o.objectPath, o.target, "no such component on the instance");
+            if (field == "enabled" && o.value->is_boolean()) {
+                c->setEnabled(o.value->get<bool>());
+                continue;
+            }
+            const FieldInfo* f = c->type().FindField(field);
+            if (!f) return Fail(o.scope->file, o.objectPath, o.target, "unknown field");
+            if (!SetMember(*c, *f, *o.value, *o.scope, o.objectPath)) return false;
+        }
+        overridesWired_ = overridesPending_.size();
+        for (PendingComponent& p : pending_) {
+            if (!ApplyConsoleOverrides(*p.component, p.objectPath, p.scope->file)) return false;
+        }
+        return true;
+    }
+
+    std::string assetsDir_;
+    const std::vector<SceneOverride>& overrides_;
+    std::deque<Json> docs_;
+    std::deque<Scope> scopes_;
+    std::vector<PendingComponent> pending_;
+    std::vector<PendingOverride> overridesPending_;
+    size_t wired_ = 0, overridesWired_ = 0;
+    int prefabDepth_ = 0;
+    std::string error_;
+};
+
+} // namespace
+
+bool SceneFile::Build(const std::string& path, const std::vector<SceneOverride>& overrides, std::string* error)
+{
+    Builder builder(Engine::current().options().assetsDir, overrides);
+    const bool ok = builder.BuildFile(path, nullptr);
+    if (!ok && error) *error = builder.error();
+    return ok;
+}
+
+GameObject* SceneFile::BuildTemplate(const std::string& path, std::string* error)
+{
+    Engine& e = Engine::current();
+    Scene* previous = e.buildingScene();
+    e.BuildInto(&e.templateScene());
+    const size_t rootsBefore = e.templateScene().rootObjects().size();
+    e.BeginBatch();
+    const size_t mark = e.BatchMark();
+    static const std::vector<SceneOverride> none;
+    Builder builder(e.options().assetsDir, none);
+    GameObject* root = builder.BuildPrefabFile(path);
+    e.EndBatchDiscarding(mark);
+    e.BuildInto(previous);
+    if (!root) {
+        if (error) *error = builder.error();
+        // Whatever was made of the broken template goes; it never ran.
+        std::vector<GameObject*> roots = e.templateScene().rootObjects();
+        for (size_t i = rootsBefore; i < roots.size(); ++i) DestroyImmediate(*roots[i]);
+        return nullptr;
+    }
+    return root;
+}
+
+} // namespace sq
