@@ -51,6 +51,7 @@ void Component::StopAllCoroutines() { Engine::current().StopSequencesOf(*this); 
 namespace {
 const OperationInfo* FindCallable(const Component& c, std::string_view name)
 {
+    if (!c.attached()) return nullptr;  // a loose component has no type to look in
     const OperationInfo* op = c.type().FindOperation(name);
     if (!op) {
         Debug::LogError("Trying to Invoke method: " + c.type().name + "." + std::string(name) +

@@ -34,7 +34,8 @@ public:
         promise_type(Self& self, Args&...)
         {
             if constexpr (std::is_base_of_v<Object, std::remove_cvref_t<Self>>) {
-                definer = detail::AcquireLifeRecord(&self);
+                // A const member sequence still watches its component's life.
+                definer = detail::AcquireLifeRecord(const_cast<std::remove_cvref_t<Self>*>(&self));
             }
         }
         promise_type() = default;

@@ -18,6 +18,10 @@ Engine* g_current = nullptr;
 // Times are sums of float deltas; a tiny tolerance keeps a wait of exactly
 // N frames from slipping to N + 1 through rounding.
 constexpr double kTimeEpsilon = 1e-6;
+// Components sit apart on the heap, so a pass over thousands of them waits on
+// memory far more than it computes; asking for the one this many places
+// ahead lets those waits overlap instead of queueing one after another.
+constexpr size_t kPrefetchAhead = 8;
 } // namespace
 
 namespace detail {
@@ -123,13 +127,7 @@ void Engine::Frame(float realDelta)
 
     // 5. Start, then Update.
     RunStarts();
-    {
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->onEnabled_ && c->started_) c->Update();
-        }
-    }
+    DispatchStarted([](Component& c) { c.Update(); });
 
     // 6. Delayed calls. 7. Timed sequences.
     RunInvokes();
@@ -141,13 +139,7 @@ void Engine::Frame(float realDelta)
     }
 
     // 9. LateUpdate.
-    {
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->onEnabled_ && c->started_) c->LateUpdate();
-        }
-    }
+    DispatchStarted([](Component& c) { c.LateUpdate(); });
 
     // 10. The camera brain places the main camera; the frame is drawn and mixed.
     for (SubsystemSlot slot : {SubsystemSlot::Cameras, SubsystemSlot::UserInterface, SubsystemSlot::Render,
@@ -164,6 +156,19 @@ void Engine::Frame(float realDelta)
     input_.EndFrame();
 }
 
+template <class Hook>
+void Engine::DispatchStarted(Hook hook)
+{
+    // Components made during the pass wait for their Start; the list may grow
+    // (and move) under a hook, so it is indexed afresh every time.
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) __builtin_prefetch(components_[i + kPrefetchAhead]);
+        Component* c = components_[i];
+        if (c && c->onEnabled_ && c->started_) hook(*c);
+    }
+}
+
 void Engine::RunFixedSteps()
 {
     const double step = Time::fixedDeltaTime > 0 ? Time::fixedDeltaTime : 0.02;
@@ -174,11 +179,7 @@ void Engine::RunFixedSteps()
         Time::inFixedTimeStep = true;
         Time::deltaTime = static_cast<float>(step);
         Time::fixedTime += static_cast<float>(step);
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->onEnabled_ && c->started_) c->FixedUpdate();
-        }
+        DispatchStarted([](Component& c) { c.FixedUpdate(); });
         if (auto* s = subsystem(SubsystemSlot::Physics)) s->FixedStep(static_cast<float>(step));
         Time::inFixedTimeStep = false;
         Time::deltaTime = frameDelta;
@@ -237,7 +238,8 @@ bool Engine::AdvanceSequence(Coroutine::Handle h, bool endOfFrame)
     bool due = false;
     switch (p.wait) {
     case WaitKind::Sequence:
-        if (!p.inner.done()) AdvanceSequence(p.inner, endOfFrame);
+        // An inner sequence whose component is gone can never end; the outer stops with it.
+        if (!p.inner.done() && !AdvanceSequence(p.inner, endOfFrame)) return false;
         due = p.inner.done();
         break;
     case WaitKind::EndOfFrame: due = endOfFrame; break;

@@ -130,6 +130,9 @@ private:
     void StartSequence(Component& runner, Coroutine sequence);
 
     // Frame phases.
+    // Calls `hook` on every enabled, started component in dispatch order.
+    template <class Hook>
+    void DispatchStarted(Hook hook);
     void RunFixedSteps();
     void RunStarts();
     void RunInvokes();

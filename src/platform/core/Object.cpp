@@ -9,17 +9,15 @@ int32_t g_nextInstanceId = 1;
 
 // Life records are small and churn with objects; a free list keeps their
 // allocation off the hot paths once the pool is warm.
+// The pool is never destroyed: class-wide handles (`instance` fields) are
+// released during static destruction, after a function-local pool would be gone.
 struct LifeRecordPool {
     std::vector<detail::LifeRecord*> free;
-    ~LifeRecordPool()
-    {
-        for (auto* r : free) delete r;
-    }
 };
 LifeRecordPool& Pool()
 {
-    static LifeRecordPool pool;
-    return pool;
+    static LifeRecordPool* pool = new LifeRecordPool;
+    return *pool;
 }
 } // namespace
 

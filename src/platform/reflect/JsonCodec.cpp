@@ -221,7 +221,10 @@ bool Read(const nlohmann::json& j, const TypeInfo& type, void* value, const Read
         if (j.is_number_integer()) {
             v = j.get<int32_t>();
         } else if (!j.is_string() || !type.EnumValue(j.get<std::string>(), v)) {
-            return Fail(error, "expected a value of " + type.name);
+            std::string names;
+            for (const auto& [n, value] : type.enumerators) names += (names.empty() ? "" : ", ") + n;
+            return Fail(error, "expected a value of " + type.name + (names.empty() ? "" : " (" + names + ")") +
+                                   ", got " + j.dump());
         }
         std::memcpy(value, &v, sizeof v);
         return true;
@@ -278,7 +281,8 @@ bool Read(const nlohmann::json& j, const TypeInfo& type, void* value, const Read
             // "#RRGGBB" or "#RRGGBBAA", as artists write colours.
             std::string s = j.get<std::string>();
             if (s.size() != 7 && s.size() != 9) return Fail(error, "expected #RRGGBB or #RRGGBBAA");
-            if (s[0] != '#') return Fail(error, "expected #RRGGBB or #RRGGBBAA");
+            if (s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+                return Fail(error, "expected #RRGGBB or #RRGGBBAA, got \"" + s + "\"");
             unsigned long bits = std::strtoul(s.c_str() + 1, nullptr, 16);
             if (s.size() == 7) bits = (bits << 8) | 0xFF;
             c = {((bits >> 24) & 0xFF) / 255.0f, ((bits >> 16) & 0xFF) / 255.0f, ((bits >> 8) & 0xFF) / 255.0f,
@@ -312,6 +316,9 @@ bool Read(const nlohmann::json& j, const TypeInfo& type, void* value, const Read
     case ValueKind::Array: {
         if (!j.is_array()) return Fail(error, "expected an array, got " + Kind(j));
         if (type.kind == ValueKind::List) {
+            // Every element starts from its type's defaults: what sat at that
+            // index before is not part of what the file says.
+            type.resize(value, 0);
             type.resize(value, j.size());
         } else if (j.size() != type.fixedCount) {
             return Fail(error, "expected " + std::to_string(type.fixedCount) + " elements");

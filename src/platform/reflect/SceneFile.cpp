@@ -16,10 +16,11 @@ namespace {
 using Json = nlohmann::json;
 
 // A naming scope for references: a scene file's roots, or one prefab
-// instance's root. References in a prefab name objects of that prefab.
+// instance's root. References in a prefab name objects of that prefab, its
+// root by the name the prefab file gives it, whatever the instance is called.
 struct Scope {
     std::string file;
-    std::vector<GameObject*> roots;
+    std::vector<std::pair<std::string, GameObject*>> roots;
     const Scope* outer = nullptr;
 };
 
@@ -59,9 +60,12 @@ public:
         for (const Json& node : *objects) {
             GameObject* go = BuildObject(node, nullptr, scope, "");
             if (!go) return false;
-            scope.roots.push_back(go);
+            scope.roots.emplace_back(go->name, go);
         }
-        if (roots) *roots = scope.roots;
+        if (roots) {
+            roots->clear();
+            for (auto& [name, go] : scope.roots) roots->push_back(go);
+        }
         return Wire();
     }
 
@@ -73,7 +77,7 @@ public:
         scope.file = path;
         GameObject* root = BuildObject(*doc, nullptr, scope, "");
         if (!root) return nullptr;
-        scope.roots.push_back(root);
+        scope.roots.emplace_back(root->name, root);
         return Wire() ? root : nullptr;
     }
 
@@ -87,9 +91,15 @@ private:
             Fail(path, "", "", why);
             return nullptr;
         }
-        Json doc = Json::parse(text, nullptr, false);
-        if (doc.is_discarded()) {
-            Fail(path, "", "", "not valid JSON");
+        Json doc;
+        try {
+            doc = Json::parse(text);
+        } catch (const Json::parse_error& e) {
+            // Keep the parser's "parse error at line L, column C: ..." so the
+            // designer can find the spot; drop its internal error code.
+            std::string why = e.what();
+            if (size_t at = why.find("] "); at != std::string::npos) why.erase(0, at + 2);
+            Fail(path, "", "", "not valid JSON (" + why + ")");
             return nullptr;
         }
         return &docs_.emplace_back(std::move(doc));
@@ -159,21 +169,32 @@ private:
         return false;
     }
 
-    GameObject* BuildObject(const Json& node, Transform* parent, Scope& scope, const std::string& parentPath)
+    // `rename`: the name a prefab instance gives the root it builds from the
+    // prefab file. `declared`: set to the name this node's own file gives it.
+    GameObject* BuildObject(const Json& node, Transform* parent, Scope& scope, const std::string& parentPath,
+                            const std::string* rename = nullptr, std::string* declared = nullptr)
     {
+        const std::string where = parentPath.empty() ? "/" : parentPath;
         if (!node.is_object()) {
-            Fail(scope.file, parentPath.empty() ? "/" : parentPath, "", "an object must be a JSON object");
+            Fail(scope.file, where, "", "an object must be a JSON object");
             return nullptr;
         }
+        if (node.contains("name") && !node["name"].is_string()) {
+            Fail(scope.file, where, "name", "expected a string");
+            return nullptr;
+        }
+        const std::string ownName = node.value("name", "GameObject");
         for (auto it = node.begin(); it != node.end(); ++it) {
             if (!IsObjectKey(it.key())) {
-                Fail(scope.file, parentPath + "/" + node.value("name", "?"), it.key(), "unknown member of an object");
+                Fail(scope.file, parentPath + "/" + (rename ? *rename : ownName), it.key(),
+                     "unknown member of an object");
                 return nullptr;
             }
         }
-        if (node.contains("prefab")) return BuildPrefabInstance(node, parent, scope, parentPath);
+        if (node.contains("prefab")) return BuildPrefabInstance(node, parent, scope, parentPath, rename, declared);
 
-        std::string name = node.value("name", "GameObject");
+        if (declared) *declared = ownName;
+        const std::string name = rename ? *rename : ownName;
         const std::string path = parentPath + "/" + name;
         GameObject& go = GameObject::Create(name, parent);
         if (!ApplyObjectHeader(node, go, scope, path)) return nullptr;
@@ -216,7 +237,8 @@ private:
         return true;
     }
 
-    GameObject* BuildPrefabInstance(const Json& node, Transform* parent, Scope& outer, const std::string& parentPath)
+    GameObject* BuildPrefabInstance(const Json& node, Transform* parent, Scope& outer, const std::string& parentPath,
+                                    const std::string* rename, std::string* declared)
     {
         if (!node["prefab"].is_string()) {
             Fail(outer.file, parentPath, "prefab", "expected a prefab name");
@@ -237,12 +259,17 @@ private:
         Scope& scope = scopes_.emplace_back();
         scope.file = file;
         scope.outer = &outer;
-        GameObject* root = BuildObject(*doc, parent, scope, parentPath);
+        // The root gets the instance's name as it is made, so that messages
+        // about the prefab's objects name them as the scene does.
+        const std::string ownName = node.value("name", "");
+        if (!rename && node.contains("name")) rename = &ownName;
+        std::string fileRootName;
+        GameObject* root = BuildObject(*doc, parent, scope, parentPath, rename, &fileRootName);
         --prefabDepth_;
         if (!root) return nullptr;
-        scope.roots.push_back(root);
+        scope.roots.emplace_back(fileRootName, root);
+        if (declared) *declared = node.contains("name") ? ownName : fileRootName;
 
-        if (node.contains("name")) root->name = node.value("name", root->name);
         const std::string path = parentPath + "/" + root->name;
         if (!ApplyObjectHeader(node, *root, outer, path)) return nullptr;
         if (!AddComponents(node, *root, outer, path)) return nullptr;
@@ -267,8 +294,8 @@ private:
         const size_t slash = path.find('/');
         const std::string_view rootName = path.substr(0, slash);
         const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-        for (GameObject* root : scope.roots) {
-            if (root->name != rootName) continue;
+        for (const auto& [name, root] : scope.roots) {
+            if (name != rootName) continue;
             if (rest.empty()) return root;
             if (Transform* t = root->transform().Find(rest)) return &t->gameObject();
         }
@@ -333,8 +360,16 @@ private:
         return true;
     }
 
-    bool ApplyConsoleOverrides(Component& c, const std::string& path, const std::string& file)
+    // Console overrides name objects by their paths in the scene being built
+    // (never in the scene it replaces), so they resolve in the file's outermost scope.
+    bool ApplyConsoleOverrides(Component& c, const std::string& path, const Scope& scope)
     {
+        const Scope* top = &scope;
+        while (top->outer) top = top->outer;
+        const std::string& file = scope.file;
+        RefResolver resolver = [top](std::string_view p, const TypeInfo& t, std::string* e) {
+            return Resolve(*top, p, t, e);
+        };
         for (const SceneOverride& o : overrides_) {
             const TypeInfo* t = TypeRegistry::Find(o.type);
             if (!t || !t->matches || !t->matches(c)) continue;
@@ -346,7 +381,7 @@ private:
             void* owner = static_cast<Object*>(&c);
             f->Read(owner, buf);
             std::string why;
-            const bool ok = ParseValue(*f->type, buf, o.value, ResolveScenePath, &why);
+            const bool ok = ParseValue(*f->type, buf, o.value, resolver, &why);
             if (ok) f->Write(owner, buf);
             f->type->destruct(buf);
             if (!ok) return Fail(file, path, o.type + "." + o.field, why);
@@ -402,7 +437,7 @@ private:
         }
         overridesWired_ = overridesPending_.size();
         for (PendingComponent& p : pending_) {
-            if (!ApplyConsoleOverrides(*p.component, p.objectPath, p.scope->file)) return false;
+            if (!ApplyConsoleOverrides(*p.component, p.objectPath, *p.scope)) return false;
         }
         return true;
     }

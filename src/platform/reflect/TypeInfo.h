@@ -252,15 +252,28 @@ void CallOperation(C* self, Fn fn, void* const* args, void* result, std::index_s
 }
 
 template <class T>
-const TypeInfo& BuildTypeInfo();
+void BuildTypeInfo(TypeInfo& t);
+
+// One description per type, whatever the cv-ref spelling. The pointer is set
+// before the description is built, so a type whose operations take the type
+// itself (a record handed to its own method) finds it while it is being built.
+template <class T>
+const TypeInfo& TypeOfExact()
+{
+    static TypeInfo* info = nullptr;
+    if (!info) {
+        info = &NewTypeInfo();
+        BuildTypeInfo<T>(*info);
+    }
+    return *info;
+}
 
 } // namespace detail
 
 template <class T>
 const TypeInfo& TypeOf()
 {
-    static const TypeInfo& info = detail::BuildTypeInfo<std::remove_cvref_t<T>>();
-    return info;
+    return detail::TypeOfExact<std::remove_cvref_t<T>>();
 }
 
 template <class T>
@@ -293,15 +306,19 @@ void Reflector::Property(std::string_view name, G (C::*getter)() const, void (C:
     FieldInfo f;
     f.name = std::string(name);
     f.type = &TypeOf<F>();
-    using Pair = std::pair<G (C::*)() const, void (C::*)(S)>;
-    detail::StoreMember(f.member, Pair{getter, setter});
+    // A plain aggregate, not std::pair: it is copied as bytes into `member`.
+    struct Accessors {
+        G (C::*get)() const;
+        void (C::*set)(S);
+    };
+    detail::StoreMember(f.member, Accessors{getter, setter});
     f.get = [](const FieldInfo& self, void* owner, void* out) {
-        auto p = detail::LoadMember<Pair>(self.member);
-        *static_cast<F*>(out) = (detail::OwnerCast<C>(owner)->*p.first)();
+        auto p = detail::LoadMember<Accessors>(self.member);
+        *static_cast<F*>(out) = (detail::OwnerCast<C>(owner)->*p.get)();
     };
     f.set = [](const FieldInfo& self, void* owner, const void* in) {
-        auto p = detail::LoadMember<Pair>(self.member);
-        (detail::OwnerCast<C>(owner)->*p.second)(*static_cast<const F*>(in));
+        auto p = detail::LoadMember<Accessors>(self.member);
+        (detail::OwnerCast<C>(owner)->*p.set)(*static_cast<const F*>(in));
     };
     info_.fields.push_back(std::move(f));
 }
@@ -362,9 +379,8 @@ template <class T>
 concept HasEnumReflect = requires(EnumReflector& r, T* p) { ReflectEnum(r, p); };
 
 template <class T>
-const TypeInfo& BuildTypeInfo()
+void BuildTypeInfo(TypeInfo& t)
 {
-    TypeInfo& t = NewTypeInfo();
     t.name = TypeNameOf(typeid(T));
     if constexpr (std::is_same_v<T, bool>) {
         t.kind = ValueKind::Bool;
@@ -448,7 +464,6 @@ const TypeInfo& BuildTypeInfo()
             T::Reflect(r);
         }
     }
-    return t;
 }
 
 } // namespace detail

@@ -129,8 +129,9 @@ bool ParseFloats(std::string_view s, float* out, size_t n)
     if (!s.empty() && (s.front() == '(' || s.front() == '[')) s.remove_prefix(1);
     if (!s.empty() && (s.back() == ')' || s.back() == ']')) s.remove_suffix(1);
     size_t i = 0;
-    while (i < n) {
+    while (true) {
         s = Trim(s);
+        if (i == n) return false;  // more numbers than the value has
         size_t end = s.find_first_of(", ");
         std::string_view part = s.substr(0, end);
         if (!ParseFloat(part, out[i])) return false;
