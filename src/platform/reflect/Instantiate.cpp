@@ -64,7 +64,8 @@ void RemapRefs(const TypeInfo& type, void* value, const RemapTable& remap)
     }
 }
 
-void CopyFields(const Component& from, Component& to)
+// `remap` is complete before any field is copied (CloneNode made every copy).
+void CopyFields(const Component& from, Component& to, const RemapTable& remap)
 {
     std::vector<const FieldInfo*> fields;
     from.type().CollectFields(fields);
@@ -77,6 +78,9 @@ void CopyFields(const Component& from, Component& to)
             if (f->type->size > sizeof buf) continue;
             f->type->construct(buf);
             f->Read(src, buf);
+            // A property is only reachable through its setter, so its
+            // references are pointed at the copies before the write.
+            RemapRefs(*f->type, buf, remap);
             f->Write(dst, buf);
             f->type->destruct(buf);
         } else {
@@ -96,7 +100,7 @@ GameObject& Instantiate(const GameObject& original, Transform* parent)
     std::vector<std::pair<const Component*, Component*>> pairs;
     GameObject& root = CloneNode(original, parent, remap, pairs);
     root.name = original.name + "(Clone)";
-    for (auto& [from, to] : pairs) CopyFields(*from, *to);
+    for (auto& [from, to] : pairs) CopyFields(*from, *to, remap);
     // References inside the copied tree point at the copies, as a copied
     // template expects.
     for (auto& [from, to] : pairs) {

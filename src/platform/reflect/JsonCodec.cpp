@@ -203,6 +203,8 @@ bool Read(const nlohmann::json& j, const TypeInfo& type, void* value, const Read
     case ValueKind::Int:
         if (!j.is_number_integer()) return Fail(error, "expected an integer, got " + Kind(j));
         {
+            // Unsigned first: a huge unsigned number read as signed would wrap into range.
+            if (j.is_number_unsigned() && j.get<uint64_t>() > INT32_MAX) return Fail(error, "integer out of range");
             const auto v = j.get<int64_t>();
             if (v < INT32_MIN || v > INT32_MAX) return Fail(error, "integer out of range");
             *static_cast<int32_t*>(value) = static_cast<int32_t>(v);

@@ -192,6 +192,11 @@ private:
             }
         }
         if (node.contains("prefab")) return BuildPrefabInstance(node, parent, scope, parentPath, rename, declared);
+        if (node.contains("overrides")) {
+            Fail(scope.file, parentPath + "/" + (rename ? *rename : ownName), "overrides",
+                 "only a prefab instance takes overrides");
+            return nullptr;
+        }
 
         if (declared) *declared = ownName;
         const std::string name = rename ? *rename : ownName;
@@ -427,7 +432,8 @@ private:
             const TypeInfo* t = TypeRegistry::Find(typeName);
             Component* c = typeName == "Transform" ? &at->transform() : t ? at->GetComponent(*t) : nullptr;
             if (!c) return Fail(o.scope->file, o.objectPath, o.target, "no such component on the instance");
-            if (field == "enabled" && o.value->is_boolean()) {
+            if (field == "enabled") {
+                if (!o.value->is_boolean()) return Fail(o.scope->file, o.objectPath, o.target, "expected true or false");
                 c->setEnabled(o.value->get<bool>());
                 continue;
             }

@@ -1,5 +1,7 @@
 #include "platform/storage/JsonUtility.h"
 
+#include <memory>
+
 #include "platform/reflect/JsonCodec.h"
 
 namespace sq {
@@ -27,8 +29,10 @@ bool JsonUtility::FromJson(const TypeInfo& type, void* record, std::string_view 
     std::unique_ptr<unsigned char[]> heap;
     unsigned char* buf = stackBuf;
     if (type.size > sizeof stackBuf || type.align > alignof(std::max_align_t)) {
-        heap.reset(new unsigned char[type.size + type.align]);
-        buf = heap.get();
+        size_t space = type.size + type.align;
+        heap.reset(new unsigned char[space]);
+        void* at = heap.get();
+        buf = static_cast<unsigned char*>(std::align(type.align, type.size, at, space));
     }
     type.construct(buf);
     type.copy(buf, record);

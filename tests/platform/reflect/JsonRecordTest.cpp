@@ -127,6 +127,7 @@ TEST(JsonRecordTest, TextOfTheWrongShapeIsRefusedAndTheRecordKept)
              "\"coins\"",
              R"({"coins": "ten"})",
              R"({"coins": 1.5})",
+             R"({"coins": 18446744073709551615})",
              R"({"coins": 5, "player": 7})",  // a good member before a bad one is not kept either
              R"({"tutorialDone": 1})",
              R"({"difficulty": "Impossible"})",
@@ -168,5 +169,5 @@ TEST(JsonRecordTest, ReadsMembersInAnyOrderAndKeepsDefaultsForMissingOnes)
     EXPECT_FALSE(r.levels[0].cleared);
 }
 
-} // namespace
-} // namespace sq
+}  // namespace
+}  // namespace sq

@@ -121,5 +121,5 @@ TEST_F(OperationTest, OperationsReceiveTheirArgumentsAndGiveTheirResult)
     EXPECT_EQ(caller.pointedAt.get(), nullptr);
 }
 
-} // namespace
-} // namespace sq
+}  // namespace
+}  // namespace sq

@@ -74,11 +74,15 @@ public:
     int32_t valueAtAwake = -1;
     TestLabel* labelAtAwake = nullptr;
 
+    Ref<TestLabel> anchor() const { return anchor_; }
+    void setAnchor(const Ref<TestLabel>& a) { anchor_ = a; }
+
     static void Reflect(Reflector& r)
     {
         r.Field("value", &TestCoin::value);
         r.Field("label", &TestCoin::label);
         r.Field("owner", &TestCoin::owner);
+        r.Property("anchor", &TestCoin::anchor, &TestCoin::setAnchor);
     }
     void Awake() override
     {
@@ -87,6 +91,9 @@ public:
         labelAtAwake = label.get();
     }
     void Start() override { ++startCount; }
+
+private:
+    Ref<TestLabel> anchor_;
 };
 
 class TestBoard : public Component {
@@ -141,7 +148,10 @@ public:
 
 namespace {
 
-std::string DataDir() { return (std::filesystem::path(__FILE__).parent_path() / "data").string(); }
+std::string DataDir()
+{
+    return (std::filesystem::path(__FILE__).parent_path() / "data").string();
+}
 
 class SceneFileTest : public ::testing::Test {
 protected:
@@ -158,8 +168,9 @@ protected:
         TestSentinel::awakes = TestSentinel::destroys = 0;
         std::vector<BuildEntry> list = {{"Level", "scenes/Level.scene", nullptr},
                                         {"Previous", "scenes/Previous.scene", nullptr}};
-        for (const char* broken : {"BadJson", "UnknownType", "UnknownField", "DanglingRef", "WrongType", "WrongEnum",
-                                   "BadOverride", "BrokenPrefab", "NameNotText"}) {
+        for (const char* broken :
+             {"BadJson", "UnknownType", "UnknownField", "DanglingRef", "WrongType", "WrongEnum",
+              "BadOverride", "BrokenPrefab", "NameNotText", "StrayOverrides"}) {
             list.push_back({broken, std::string("broken/") + broken + ".scene", nullptr});
         }
         SceneManager::SetBuildList(std::move(list));
@@ -188,9 +199,9 @@ protected:
     bool LoggedError(std::initializer_list<std::string_view> parts) const
     {
         return std::any_of(log.entries.begin(), log.entries.end(), [&](const MemoryLogSink::Entry& e) {
-            return e.type == LogType::Error && std::all_of(parts.begin(), parts.end(), [&](std::string_view p) {
-                       return e.message.find(p) != std::string::npos;
-                   });
+            return e.type == LogType::Error &&
+                   std::all_of(parts.begin(), parts.end(),
+                               [&](std::string_view p) { return e.message.find(p) != std::string::npos; });
         });
     }
     bool AnyError() const
@@ -260,6 +271,7 @@ TEST_F(SceneFileTest, LoadsObjectsPrefabInstancesAndReferencesBeforeAnyAwake)
     // The prefab's reference to its own child names the child of this instance.
     EXPECT_EQ(c1.label.get(), coin1Label);
     EXPECT_EQ(c1.labelAtAwake, coin1Label);
+    EXPECT_EQ(c1.anchor().get(), coin1Label);
 
     const TestCoin& c0 = *coin->GetComponent<TestCoin>();
     EXPECT_EQ(c0.value, 1);
@@ -287,14 +299,17 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedAndThePreviousSceneStays)
     };
     const Case cases[] = {
         {"BadJson", {"broken/BadJson.scene", "not valid JSON", "line 4"}},
-        {"UnknownType", {"broken/UnknownType.scene", ": /Hud/Panel: TestNoSuchThing: ", "unknown component type"}},
+        {"UnknownType",
+         {"broken/UnknownType.scene", ": /Hud/Panel: TestNoSuchThing: ", "unknown component type"}},
         {"UnknownField", {"broken/UnknownField.scene", ": /Hud: TestLabel.txt: ", "unknown field"}},
         {"DanglingRef", {"broken/DanglingRef.scene", ": /Hud: TestCoin.label: ", "'/Hud/Missing'"}},
         {"WrongType", {"broken/WrongType.scene", ": /Hud: TestCoin.value: ", "expected an integer"}},
         {"WrongEnum", {"broken/WrongEnum.scene", ": /Hud: TestBoard.mode: ", "Insane"}},
         {"BadOverride", {"broken/BadOverride.scene", ": /Coin1: TestLabel.text: ", "expected a string"}},
-        {"BrokenPrefab", {"resources/BrokenCoin.prefab", ": /Coin7/Label: TestLabel.colour: ", "unknown field"}},
+        {"BrokenPrefab",
+         {"resources/BrokenCoin.prefab", ": /Coin7/Label: TestLabel.colour: ", "unknown field"}},
         {"NameNotText", {"broken/NameNotText.scene", ": /Hud: name: ", "expected a string"}},
+        {"StrayOverrides", {"broken/StrayOverrides.scene", ": /Hud: overrides: ", "only a prefab instance"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -316,8 +331,9 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedAndThePreviousSceneStays)
 TEST_F(SceneFileTest, ConsoleOverridesReachEveryComponentOfTheTypeBeforeAwake)
 {
     Load("Level");  // a scene with the same paths, so references must not land in it
-    SceneManager::SetNextLoadOverrides(
-        {{"TestCoin", "value", "7"}, {"TestLabel", "text", "\"hi there\""}, {"TestBoard", "target", "/Coin"}});
+    SceneManager::SetNextLoadOverrides({{"TestCoin", "value", "7"},
+                                        {"TestLabel", "text", "\"hi there\""},
+                                        {"TestBoard", "target", "/Coin"}});
     Load("Level");
     EXPECT_FALSE(AnyError());
     GameObject* coin = At("/Coin");
@@ -367,7 +383,8 @@ TEST_F(SceneFileTest, InstantiateCopiesATemplateThatNeverRuns)
     EXPECT_NE(label, &tl);
     EXPECT_EQ(label->text, "coin");
     EXPECT_EQ(label->transform().localPosition(), (Vector3{0, 1, 0}));
-    EXPECT_EQ(copy.label.get(), label);  // inside the copied tree: the copy's own
+    EXPECT_EQ(copy.label.get(), label);     // inside the copied tree: the copy's own
+    EXPECT_EQ(copy.anchor().get(), label);  // through a setter too
     EXPECT_EQ(copy.awakeCount, 1);
     EXPECT_EQ(copy.labelAtAwake, label);
     EXPECT_EQ(copy.startCount, 0);
@@ -375,7 +392,8 @@ TEST_F(SceneFileTest, InstantiateCopiesATemplateThatNeverRuns)
 
     GameObject& second = Instantiate(*tmpl);
     const TestCoin& secondCoin = *second.GetComponent<TestCoin>();
-    EXPECT_EQ(secondCoin.label.get(), second.transform().Find("Label")->gameObject().GetComponent<TestLabel>());
+    EXPECT_EQ(secondCoin.label.get(),
+              second.transform().Find("Label")->gameObject().GetComponent<TestLabel>());
 
     engine.Frame(1 / 60.0f);
     EXPECT_EQ(copy.startCount, 1);
@@ -391,5 +409,5 @@ TEST_F(SceneFileTest, InstantiateCopiesATemplateThatNeverRuns)
     EXPECT_TRUE(LoggedError({"'../scenes/Level' is not a resource name"}));
 }
 
-} // namespace
-} // namespace sq
+}  // namespace
+}  // namespace sq

@@ -132,5 +132,5 @@ TEST(ValueTextTest, FloatsAreShownShortestAndReadBackExactly)
     EXPECT_EQ(FormatFloat(1.0f), "1");
 }
 
-} // namespace
-} // namespace sq
+}  // namespace
+}  // namespace sq
