@@ -1,6 +1,7 @@
 #include "GameTypes.h"
 
-#include "platform/core/Transform.h"
+#include "platform/audio/AudioTypes.h"
+#include "platform/reflect/EngineTypes.h"
 #include "platform/reflect/TypeInfo.h"
 #include "records/Coins.h"
 #include "records/CurrentPlayerData.h"
@@ -15,7 +16,8 @@ namespace sq {
 
 void RegisterGameTypes()
 {
-    TypeRegistry::Register<Transform>();
+    RegisterEngineTypes();
+    RegisterAudioTypes();
 
     TypeRegistry::Register<CurrentPlayerData>();
     TypeRegistry::Register<Coins>();

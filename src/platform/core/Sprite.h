@@ -2,16 +2,15 @@
 
 #include <string>
 
-#include "platform/core/Object.h"
+#include "platform/core/Asset.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Texture.h"
 
 namespace sq {
 
 // A picture for the user interface, cut from a texture.
-class Sprite : public Object {
+class Sprite : public Asset {
 public:
-    std::string name;
     int width = 0;   // pixels
     int height = 0;  // pixels
     Ref<Texture> texture;

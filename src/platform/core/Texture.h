@@ -2,15 +2,14 @@
 
 #include <string>
 
-#include "platform/core/Object.h"
+#include "platform/core/Asset.h"
 
 namespace sq {
 
 // An image asset: a skin, a picture. What the game code holds is a weak
 // `Ref<Texture>`; the pixels belong to the renderer, when there is one.
-class Texture : public Object {
+class Texture : public Asset {
 public:
-    std::string name;
     int width = 0;   // pixels
     int height = 0;  // pixels
 };

@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/reflect/AssetResolvers.h"
 #include "platform/reflect/JsonCodec.h"
 #include "platform/storage/FileSystem.h"
 
@@ -309,6 +310,11 @@ private:
 
     static Object* Resolve(const Scope& scope, std::string_view path, const TypeInfo& refType, std::string* error)
     {
+        if (!path.empty() && path.front() != '/' && path.find('@') == std::string_view::npos) {
+            if (Object* asset = AssetResolvers::Find(refType, path)) return asset;
+            if (error) *error = std::string("no ") + (refType.targetName ? refType.targetName : "asset") + " named " + std::string(path);
+            return nullptr;
+        }
         std::string_view typeName;
         if (size_t at = path.find('@'); at != std::string_view::npos) {
             typeName = path.substr(0, at);

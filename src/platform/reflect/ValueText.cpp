@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/core/Asset.h"
 #include "platform/core/Engine.h"
+#include "platform/reflect/AssetResolvers.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 
@@ -19,6 +21,7 @@ std::string FormatFloat(float value)
 std::string ObjectPath(const Object* object)
 {
     if (!object) return "none";
+    if (auto* asset = dynamic_cast<const Asset*>(object)) return asset->name;
     if (auto* go = dynamic_cast<const GameObject*>(object)) return go->path();
     if (auto* c = dynamic_cast<const Component*>(object)) {
         if (!c->attached()) return "none";
@@ -286,6 +289,12 @@ GameObject* FindByPath(std::string_view path)
 
 Object* ResolveScenePath(std::string_view path, const TypeInfo& refType, std::string* error)
 {
+    // Assets are named, scene objects are paths.
+    if (!path.empty() && path.front() != '/' && path.find('@') == std::string_view::npos) {
+        if (Object* asset = AssetResolvers::Find(refType, path)) return asset;
+        if (error) *error = "no " + std::string(refType.targetName ? refType.targetName : "asset") + " named '" + std::string(path) + "'";
+        return nullptr;
+    }
     std::string_view typeName;
     if (size_t at = path.find('@'); at != std::string_view::npos) {
         typeName = path.substr(0, at);
