@@ -53,9 +53,9 @@ public:
 void PerItem(benchmark::State& state, int64_t items)
 {
     state.SetItemsProcessed(state.iterations() * items);
-    state.counters["per_item"] = benchmark::Counter(static_cast<double>(items),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    state.counters["per_item"] =
+        benchmark::Counter(static_cast<double>(items),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // One object and one component each; Update, then LateUpdate (not overridden).
@@ -65,21 +65,25 @@ void BM_UpdateDispatch(benchmark::State& state)
     Engine engine;
     // Fixed steps are a pass of their own; keep them out of this figure.
     Time::fixedDeltaTime = 1e9f;
-    for (int i = 0; i < n; ++i) GameObject::Create("spinner").AddComponent<Spinner>();
+    for (int i = 0; i < n; ++i)
+        GameObject::Create("spinner").AddComponent<Spinner>();
     engine.Frame(kDelta);  // every Start runs here, outside the measurement
-    for (auto _ : state) engine.Frame(kDelta);
+    for (auto _ : state)
+        engine.Frame(kDelta);
     PerItem(state, n);
 }
-BENCHMARK(BM_UpdateDispatch)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_UpdateDispatch)->Arg(1000)->Arg(10000);
 
 // The same world with fixed steps due (five frames in six at 1/60 s): what a real frame costs.
 void BM_FrameWithFixedSteps(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     Engine engine;
-    for (int i = 0; i < n; ++i) GameObject::Create("spinner").AddComponent<Spinner>();
+    for (int i = 0; i < n; ++i)
+        GameObject::Create("spinner").AddComponent<Spinner>();
     engine.Frame(kDelta);
-    for (auto _ : state) engine.Frame(kDelta);
+    for (auto _ : state)
+        engine.Frame(kDelta);
     PerItem(state, n);
 }
 BENCHMARK(BM_FrameWithFixedSteps)->Arg(10000);
@@ -93,10 +97,12 @@ void BM_SequenceResume(benchmark::State& state)
     Time::fixedDeltaTime = 1e9f;
     for (int i = 0; i < n / kPerHost; ++i) {
         Host& host = GameObject::Create("host").AddComponent<Host>();
-        for (int j = 0; j < kPerHost; ++j) host.StartCoroutine(host.EveryFrame());
+        for (int j = 0; j < kPerHost; ++j)
+            host.StartCoroutine(host.EveryFrame());
     }
     engine.Frame(kDelta);
-    for (auto _ : state) engine.Frame(kDelta);
+    for (auto _ : state)
+        engine.Frame(kDelta);
     PerItem(state, n);
 }
 BENCHMARK(BM_SequenceResume)->Arg(10000);
@@ -110,13 +116,15 @@ void BM_DelayedCall(benchmark::State& state)
     Time::fixedDeltaTime = 1e9f;
     for (int i = 0; i < n / kPerHost; ++i) {
         Host& host = GameObject::Create("host").AddComponent<Host>();
-        for (int j = 0; j < kPerHost; ++j) host.InvokeRepeating("Tick", 0, 1e-4f);
+        for (int j = 0; j < kPerHost; ++j)
+            host.InvokeRepeating("Tick", 0, 1e-4f);
     }
     engine.Frame(kDelta);
-    for (auto _ : state) engine.Frame(kDelta);
+    for (auto _ : state)
+        engine.Frame(kDelta);
     PerItem(state, n);
 }
 BENCHMARK(BM_DelayedCall)->Arg(10000);
 
-} // namespace
-} // namespace sq
+}  // namespace
+}  // namespace sq

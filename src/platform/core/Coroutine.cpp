@@ -21,4 +21,4 @@ bool Coroutine::await_suspend(Handle outer)
     return true;
 }
 
-} // namespace sq
+}  // namespace sq

@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <exception>
 #include <cassert>
 #include <unordered_set>
 
@@ -21,7 +22,7 @@ constexpr double kTimeEpsilon = 1e-6;
 // Components sit apart on the heap, so a pass over thousands of them waits on
 // memory far more than it computes; asking for the one this many places
 // ahead lets those waits overlap instead of queueing one after another.
-constexpr size_t kPrefetchAhead = 8;
+constexpr size_t kPrefetchAhead = 16;
 } // namespace
 
 namespace detail {
@@ -84,6 +85,19 @@ void Engine::Install(SubsystemSlot slot, std::unique_ptr<Subsystem> subsystem)
 std::vector<Scene*> Engine::loadedScenes() const { return {active_, persistent_}; }
 
 size_t Engine::componentCount() const { return components_.size() - nullSlots_; }
+
+template <class Hook>
+void Engine::DispatchStarted(Hook hook)
+{
+    // Components made during the pass wait for their Start; the list may grow
+    // (and move) under a hook, so it is indexed afresh every time.
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) __builtin_prefetch(components_[i + kPrefetchAhead]);
+        Component* c = components_[i];
+        if (c && c->onEnabled_ && c->started_) hook(*c);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The frame. This function is the one place that decides the order.
@@ -154,19 +168,6 @@ void Engine::Frame(float realDelta)
     ProcessDestroys();
     Compact();
     input_.EndFrame();
-}
-
-template <class Hook>
-void Engine::DispatchStarted(Hook hook)
-{
-    // Components made during the pass wait for their Start; the list may grow
-    // (and move) under a hook, so it is indexed afresh every time.
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kPrefetchAhead < n) __builtin_prefetch(components_[i + kPrefetchAhead]);
-        Component* c = components_[i];
-        if (c && c->onEnabled_ && c->started_) hook(*c);
-    }
 }
 
 void Engine::RunFixedSteps()
@@ -594,7 +595,14 @@ bool Engine::LoadNow(int buildIndex, const std::vector<SceneOverride>& overrides
     if (entry.build) {
         entry.build();
     } else {
-        ok = SceneFile::Build(options_.assetsDir + "/" + entry.file, overrides, &error);
+        // The loader reports its own errors; this only keeps a fault in it
+        // from leaving the batch open and the half-built scene as the target.
+        try {
+            ok = SceneFile::Build(options_.assetsDir + "/" + entry.file, overrides, &error);
+        } catch (const std::exception& e) {
+            ok = false;
+            error = entry.file + ": " + e.what();
+        }
     }
     building_ = previousBuilding;
     if (!ok) {

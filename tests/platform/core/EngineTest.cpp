@@ -79,13 +79,21 @@ public:
     {
         beganAt = Time::frameCount;
         switch (kind) {
-        case Wait::Seconds: co_await WaitForSeconds{arg}; break;
-        case Wait::Realtime: co_await WaitForSecondsRealtime{arg}; break;
-        case Wait::NextFrame: co_await NextFrame{}; break;
-        case Wait::Until:
-            co_await WaitUntil{[frame = static_cast<int>(arg)] { return Time::frameCount >= frame; }};
-            break;
-        case Wait::EndOfFrame: co_await WaitForEndOfFrame{}; break;
+            case Wait::Seconds:
+                co_await WaitForSeconds{arg};
+                break;
+            case Wait::Realtime:
+                co_await WaitForSecondsRealtime{arg};
+                break;
+            case Wait::NextFrame:
+                co_await NextFrame{};
+                break;
+            case Wait::Until:
+                co_await WaitUntil{[frame = static_cast<int>(arg)] { return Time::frameCount >= frame; }};
+                break;
+            case Wait::EndOfFrame:
+                co_await WaitForEndOfFrame{};
+                break;
         }
         resumedAt = Time::frameCount;
     }
@@ -100,7 +108,8 @@ public:
     Coroutine Inner(int frames) const
     {
         Note("inner begin");
-        for (int i = 0; i < frames; ++i) co_await NextFrame{};
+        for (int i = 0; i < frames; ++i)
+            co_await NextFrame{};
         Note("inner end");
     }
 
@@ -124,7 +133,8 @@ public:
     }
     Log Step(int frames = 1, float delta = kDelta)
     {
-        for (int i = 0; i < frames; ++i) engine_.Frame(delta);
+        for (int i = 0; i < frames; ++i)
+            engine_.Frame(delta);
         return Take();
     }
     Log Take() { return std::exchange(journal_, {}); }
@@ -176,8 +186,8 @@ TEST_F(EngineTest, FrameRunsItsPhasesInOrder)
     a.StartCoroutine(a.Ticks());
     EXPECT_EQ(Take(), (Log{"b.Awake", "b.OnEnable", "a.tick"}));
     // b starts in step 5, after a fixed step that only started components take part in.
-    EXPECT_EQ(Step(), (Log{"a.FixedUpdate", "b.Start", "a.Update", "b.Update", "a.Ping", "a.tick", "a.LateUpdate",
-                           "b.LateUpdate"}));
+    EXPECT_EQ(Step(), (Log{"a.FixedUpdate", "b.Start", "a.Update", "b.Update", "a.Ping", "a.tick",
+                           "a.LateUpdate", "b.LateUpdate"}));
 
     Ref<GameObject> doomed = &a.gameObject();
     Destroy(a.gameObject());
@@ -222,8 +232,9 @@ TEST_F(EngineTest, DestroyTakesEffectAtTheEndOfTheFrame)
 
     killer.onNextUpdate = [&](Probe&) { Destroy(victim.gameObject()); };
     // The victim lives the whole frame through, then goes.
-    EXPECT_EQ(Step(), (Log{"killer.FixedUpdate", "victim.FixedUpdate", "killer.Update", "victim.Update",
-                           "killer.LateUpdate", "victim.LateUpdate", "victim.OnDisable", "victim.OnDestroy"}));
+    EXPECT_EQ(Step(),
+              (Log{"killer.FixedUpdate", "victim.FixedUpdate", "killer.Update", "victim.Update",
+                   "killer.LateUpdate", "victim.LateUpdate", "victim.OnDisable", "victim.OnDestroy"}));
     EXPECT_FALSE(victimRef);
     EXPECT_EQ(GameObject::Find("victim"), nullptr);
     EXPECT_EQ(Step(), (Log{"killer.FixedUpdate", "killer.Update", "killer.LateUpdate"}));
@@ -374,11 +385,13 @@ TEST(EngineSequenceOwnerTest, SequenceStopsWithItsRunnerOrItsOwnComponent)
         bool keepsRunning;
     };
     const Case cases[] = {
-        {"runner's object deactivated", [](Probe&, Probe& runner) { runner.gameObject().SetActive(false); }, false},
+        {"runner's object deactivated", [](Probe&, Probe& runner) { runner.gameObject().SetActive(false); },
+         false},
         {"runner destroyed", [](Probe&, Probe& runner) { Destroy(runner); }, false},
         {"owner's object destroyed", [](Probe& owner, Probe&) { Destroy(owner.gameObject()); }, false},
         {"owner destroyed at once", [](Probe& owner, Probe&) { DestroyImmediate(owner); }, false},
-        {"owner's object deactivated", [](Probe& owner, Probe&) { owner.gameObject().SetActive(false); }, true},
+        {"owner's object deactivated", [](Probe& owner, Probe&) { owner.gameObject().SetActive(false); },
+         true},
         {"runner disabled", [](Probe&, Probe& runner) { runner.setEnabled(false); }, true},
     };
     for (const Case& c : cases) {
@@ -411,7 +424,8 @@ TEST(EngineNestedSequenceTest, OuterResumesWhenTheInnerEnds)
         Probe& p = world.Spawn("p");
         world.Take();
         p.StartCoroutine(p.Outer(p, c.innerFrames));
-        std::vector<Log> heard{Matching(world.Take(), {"outer begin", "outer end", "inner begin", "inner end"})};
+        std::vector<Log> heard{
+            Matching(world.Take(), {"outer begin", "outer end", "inner begin", "inner end"})};
         for (int frame = 1; frame <= 3; ++frame) {
             heard.push_back(Matching(world.Step(), {"outer begin", "outer end", "inner begin", "inner end"}));
         }
@@ -544,10 +558,12 @@ TEST_F(EngineTest, TransformPointAndItsInverseUnderATurnedScaledParent)
 TEST_F(EngineTest, ChildrenKeepTheirOrder)
 {
     Transform& parent = GameObject::Create("parent").transform();
-    for (const char* name : {"a", "b", "c"}) GameObject::Create(name, &parent);
+    for (const char* name : {"a", "b", "c"})
+        GameObject::Create(name, &parent);
     auto names = [&] {
         std::string s;
-        for (int i = 0; i < parent.childCount(); ++i) s += parent.GetChild(i).gameObject().name;
+        for (int i = 0; i < parent.childCount(); ++i)
+            s += parent.GetChild(i).gameObject().name;
         return s;
     };
     EXPECT_EQ(names(), "abc");
@@ -628,5 +644,5 @@ TEST_F(EngineTest, InstanceIdsAreUniqueAndARefToADestroyedComponentIsEmpty)
     EXPECT_EQ(object->GetComponent<Probe>(), nullptr);
 }
 
-} // namespace
-} // namespace sq
+}  // namespace
+}  // namespace sq
