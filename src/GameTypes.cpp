@@ -1,5 +1,6 @@
 #include "GameTypes.h"
 
+#include "platform/animation/AnimationTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/reflect/EngineTypes.h"
 #include "platform/reflect/TypeInfo.h"
@@ -17,6 +18,7 @@ namespace sq {
 void RegisterGameTypes()
 {
     RegisterEngineTypes();
+    RegisterAnimationTypes();
     RegisterAudioTypes();
 
     TypeRegistry::Register<CurrentPlayerData>();

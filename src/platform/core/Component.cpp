@@ -14,10 +14,7 @@ Component::~Component()
 {
     Engine* e = Engine::currentOrNull();
     if (!e) return;
-    if (liveIndex_ != UINT32_MAX && liveIndex_ < e->components_.size() && e->components_[liveIndex_] == this) {
-        e->components_[liveIndex_] = nullptr;
-        ++e->nullSlots_;
-    }
+    e->Unregister(*this);
     if (startQueued_) {
         std::replace(e->pendingStart_.begin(), e->pendingStart_.end(), this, static_cast<Component*>(nullptr));
         std::replace(e->startBuffer_.begin(), e->startBuffer_.end(), this, static_cast<Component*>(nullptr));

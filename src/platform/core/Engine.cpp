@@ -50,7 +50,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options))
     persistent_ = persistentOwned_.get();
     templates_ = templatesOwned_.get();
     active_ = activeOwned_.get();
-    components_.reserve(1024);
+    for (auto& list : lists_) list.items.reserve(1024);
     sequences_.reserve(256);
     invokes_.reserve(256);
 }
@@ -84,17 +84,18 @@ void Engine::Install(SubsystemSlot slot, std::unique_ptr<Subsystem> subsystem)
 
 std::vector<Scene*> Engine::loadedScenes() const { return {active_, persistent_}; }
 
-size_t Engine::componentCount() const { return components_.size() - nullSlots_; }
+size_t Engine::componentCount() const { return lists_[kAll].items.size() - lists_[kAll].nulls; }
 
 template <class Hook>
-void Engine::DispatchStarted(Hook hook)
+void Engine::DispatchStarted(ListId list, Hook hook)
 {
     // Components made during the pass wait for their Start; the list may grow
     // (and move) under a hook, so it is indexed afresh every time.
-    const size_t n = components_.size();
+    std::vector<Component*>& items = lists_[list].items;
+    const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + kPrefetchAhead < n) __builtin_prefetch(components_[i + kPrefetchAhead]);
-        Component* c = components_[i];
+        if (i + kPrefetchAhead < n) __builtin_prefetch(items[i + kPrefetchAhead]);
+        Component* c = items[i];
         if (c && c->onEnabled_ && c->started_) hook(*c);
     }
 }
@@ -126,9 +127,10 @@ void Engine::Frame(float realDelta)
     input_.BeginFrame(unscaled);
     if (input_.focusChanged()) {
         const bool focus = input_.focused();
-        const size_t n = components_.size();
+        const std::vector<Component*>& all = lists_[kAll].items;
+        const size_t n = all.size();
         for (size_t i = 0; i < n; ++i) {
-            if (Component* c = components_[i]; c && c->onEnabled_) c->OnApplicationFocus(focus);
+            if (Component* c = all[i]; c && c->onEnabled_) c->OnApplicationFocus(focus);
         }
     }
     if (auto* s = subsystem(SubsystemSlot::UserInterface)) s->RouteInput();
@@ -141,7 +143,7 @@ void Engine::Frame(float realDelta)
 
     // 5. Start, then Update.
     RunStarts();
-    DispatchStarted([](Component& c) { c.Update(); });
+    DispatchStarted(kUpdate, [](Component& c) { c.Update(); });
 
     // 6. Delayed calls. 7. Timed sequences.
     RunInvokes();
@@ -153,7 +155,7 @@ void Engine::Frame(float realDelta)
     }
 
     // 9. LateUpdate.
-    DispatchStarted([](Component& c) { c.LateUpdate(); });
+    DispatchStarted(kLateUpdate, [](Component& c) { c.LateUpdate(); });
 
     // 10. The camera brain places the main camera; the frame is drawn and mixed.
     for (SubsystemSlot slot : {SubsystemSlot::Cameras, SubsystemSlot::UserInterface, SubsystemSlot::Render,
@@ -180,7 +182,7 @@ void Engine::RunFixedSteps()
         Time::inFixedTimeStep = true;
         Time::deltaTime = static_cast<float>(step);
         Time::fixedTime += static_cast<float>(step);
-        DispatchStarted([](Component& c) { c.FixedUpdate(); });
+        DispatchStarted(kFixedUpdate, [](Component& c) { c.FixedUpdate(); });
         if (auto* s = subsystem(SubsystemSlot::Physics)) s->FixedStep(static_cast<float>(step));
         Time::inFixedTimeStep = false;
         Time::deltaTime = frameDelta;
@@ -325,8 +327,14 @@ void Engine::StopSequencesOf(Component& runner)
 
 void Engine::Register(Component& c)
 {
-    c.liveIndex_ = static_cast<uint32_t>(components_.size());
-    components_.push_back(&c);
+    const uint8_t hooks = c.type_ ? c.type_->hooks : 0;
+    const bool in[kListCount] = {true, (hooks & kHookUpdate) != 0, (hooks & kHookLateUpdate) != 0,
+                                 (hooks & kHookFixedUpdate) != 0};
+    for (int l = 0; l < kListCount; ++l) {
+        if (!in[l]) continue;
+        c.slots_[l] = static_cast<uint32_t>(lists_[l].items.size());
+        lists_[l].items.push_back(&c);
+    }
     if (batchDepth_ > 0) batchComponents_.emplace_back(&c);
 }
 
@@ -528,18 +536,34 @@ void Engine::ProcessDestroys()
     destroyQueue_.clear();
 }
 
+void Engine::Unregister(Component& c)
+{
+    for (int l = 0; l < kListCount; ++l) {
+        const uint32_t slot = c.slots_[l];
+        auto& items = lists_[l].items;
+        if (slot < items.size() && items[slot] == &c) {
+            items[slot] = nullptr;
+            ++lists_[l].nulls;
+        }
+        c.slots_[l] = UINT32_MAX;
+    }
+}
+
 void Engine::Compact()
 {
-    if (nullSlots_ == 0) return;
-    size_t out = 0;
-    for (size_t i = 0; i < components_.size(); ++i) {
-        if (Component* c = components_[i]) {
-            c->liveIndex_ = static_cast<uint32_t>(out);
-            components_[out++] = c;
+    for (int l = 0; l < kListCount; ++l) {
+        DispatchList& list = lists_[l];
+        if (list.nulls == 0) continue;
+        size_t out = 0;
+        for (size_t i = 0; i < list.items.size(); ++i) {
+            if (Component* c = list.items[i]) {
+                c->slots_[l] = static_cast<uint32_t>(out);
+                list.items[out++] = c;
+            }
         }
+        list.items.resize(out);
+        list.nulls = 0;
     }
-    components_.resize(out);
-    nullSlots_ = 0;
 }
 
 // ---------------------------------------------------------------------------

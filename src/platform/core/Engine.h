@@ -131,8 +131,17 @@ private:
 
     // Frame phases.
     // Calls `hook` on every enabled, started component in dispatch order.
+    // Every component, and those overriding each per-frame hook, in creation
+    // order; a destroyed one leaves a null slot until the end of the frame, so
+    // a phase may add and remove freely.
+    enum ListId { kAll, kUpdate, kLateUpdate, kFixedUpdate, kListCount };
+    struct DispatchList {
+        std::vector<Component*> items;
+        size_t nulls = 0;
+    };
     template <class Hook>
-    void DispatchStarted(Hook hook);
+    void DispatchStarted(ListId list, Hook hook);
+    void Unregister(Component& c);
     void RunFixedSteps();
     void RunStarts();
     void RunInvokes();
@@ -158,10 +167,7 @@ private:
     Scene* templates_ = nullptr;
     Scene* building_ = nullptr;
 
-    // Every component in creation order; a destroyed one leaves a null slot
-    // until the end of the frame, so a phase may add and remove freely.
-    std::vector<Component*> components_;
-    size_t nullSlots_ = 0;
+    std::array<DispatchList, kListCount> lists_;
     std::vector<Component*> pendingStart_, startBuffer_;
     std::vector<Ref<Component>> batchComponents_;
     int batchDepth_ = 0;

@@ -25,6 +25,9 @@ namespace sq {
 class Component;
 class TypeInfo;
 
+// Per-frame hooks a component type overrides.
+enum ComponentHook : uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookFixedUpdate = 4 };
+
 enum class ValueKind : uint8_t {
     Bool, Int, Float, String, Enum, Vector2, Vector2Int, Vector3, Quaternion, Color, Ref, Record, List, Array
 };
@@ -80,6 +83,9 @@ public:
     Component* (*create)() = nullptr;                  // components only
     bool (*matches)(const Component&) = nullptr;       // components: is it one of this type (or derived)?
     Object* (*asObject)(void*) = nullptr;              // components: the Object part of a value
+    // Components: which per-frame hooks the type overrides (ComponentHook bits),
+    // so the frame visits only the components that do something in a pass.
+    uint8_t hooks = 0;
 
     // Enumerations.
     std::vector<std::pair<std::string, int32_t>> enumerators;
@@ -450,6 +456,12 @@ void BuildTypeInfo(TypeInfo& t)
             t.create = []() -> Component* { return new T(); };
         }
         t.matches = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        // `&T::Update` names Component::Update exactly when no class between
+        // Component and T declares its own.
+        using Plain = void (Component::*)();
+        t.hooks = static_cast<uint8_t>((std::is_same_v<decltype(&T::Update), Plain> ? 0 : kHookUpdate) |
+                                       (std::is_same_v<decltype(&T::LateUpdate), Plain> ? 0 : kHookLateUpdate) |
+                                       (std::is_same_v<decltype(&T::FixedUpdate), Plain> ? 0 : kHookFixedUpdate));
         t.asObject = [](void* p) -> Object* { return static_cast<Object*>(p); };
         if constexpr (HasReflect<T>) {
             Reflector r(t);

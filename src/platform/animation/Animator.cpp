@@ -1,0 +1,563 @@
+#include "platform/animation/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/animation/AnimationWorld.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Mathf.h"
+#include "platform/core/Transform.h"
+#include "platform/reflect/TypeInfo.h"
+
+namespace sq {
+
+using ParamType = AnimatorControllerParameterType;
+
+void ReflectEnum(EnumReflector& r, AnimatorUpdateMode*)
+{
+    r.Value("Normal", AnimatorUpdateMode::Normal);
+    r.Value("UnscaledTime", AnimatorUpdateMode::UnscaledTime);
+}
+
+void Animator::Reflect(Reflector& r)
+{
+    r.Property("controller", &Animator::controller, &Animator::setController);
+    r.Field("speed", &Animator::speed);
+    r.Field("applyRootMotion", &Animator::applyRootMotion);
+    r.Field("updateMode", &Animator::updateMode);
+    r.Operation("Rebind", &Animator::Rebind);
+    r.Operation("SetTrigger", static_cast<void (Animator::*)(const std::string&)>(&Animator::SetTrigger));
+    r.Operation("ResetTrigger", static_cast<void (Animator::*)(const std::string&)>(&Animator::ResetTrigger));
+    r.Operation("SetBool", static_cast<void (Animator::*)(const std::string&, bool)>(&Animator::SetBool));
+    r.Operation("SetFloat", static_cast<void (Animator::*)(const std::string&, float)>(&Animator::SetFloat));
+    r.Operation("SetInteger",
+                static_cast<void (Animator::*)(const std::string&, int32_t)>(&Animator::SetInteger));
+}
+
+int32_t Animator::StringToHash(std::string_view name)
+{
+    uint32_t h = 2166136261u;
+    for (char ch : name) {
+        h ^= static_cast<uint8_t>(ch);
+        h *= 16777619u;
+    }
+    return static_cast<int32_t>(h);
+}
+
+// ---- Controller and lifecycle ----
+
+void Animator::setController(const std::string& name)
+{
+    controllerName_ = name;
+    controller_.reset();
+    // Load now when an engine is there to load from (scene files and the
+    // console set this); a loose component loads when first enabled.
+    if (Engine::currentOrNull()) LoadNamedController();
+    ResetState();
+}
+
+void Animator::SetRuntimeController(std::shared_ptr<const AnimatorController> runtimeController)
+{
+    controller_ = std::move(runtimeController);
+    ResetState();
+}
+
+void Animator::LoadNamedController()
+{
+    if (controllerName_.empty()) return;
+    controller_ = AnimationWorld::Get().LoadController(controllerName_);
+}
+
+void Animator::OnEnable()
+{
+    if (!controller_) {
+        LoadNamedController();
+        ResetState();
+    }
+    AnimationWorld::Get().Add(*this);
+    registered_ = true;
+}
+
+void Animator::OnDisable()
+{
+    if (!registered_) return;
+    registered_ = false;
+    AnimationWorld::Get().Remove(*this);
+}
+
+Animator::~Animator()
+{
+    // Normally OnDisable has run; this covers an engine torn down around us.
+    if (!registered_) return;
+    if (Engine* e = Engine::currentOrNull()) {
+        if (Subsystem* s = e->subsystem(SubsystemSlot::Animation)) {
+            static_cast<AnimationWorld*>(s)->Remove(*this);
+        }
+    }
+}
+
+void Animator::ResetState()
+{
+    values_.clear();
+    state_ = next_ = -1;
+    time_ = nextTime_ = fadeElapsed_ = fadeDuration_ = 0;
+    bound_ = false;
+    if (!controller_) return;
+    for (const AnimatorController::Parameter& p : controller_->parameters()) {
+        values_.push_back(Value{p.defaultFloat, p.defaultInt, p.defaultBool, 0});
+    }
+    state_ = controller_->defaultState();
+}
+
+void Animator::Rebind()
+{
+    if (!controller_) LoadNamedController();
+    ResetState();
+    if (!attached() || state_ < 0) return;
+    Bind();
+    WritePose();
+}
+
+void Animator::Bind()
+{
+    // A bone bound before keeps the bind pose recorded then, so a rebind (or
+    // a new controller) after clips have moved it still knows where it rests.
+    std::vector<Binding> before = std::move(bindings_);
+    bindings_.clear();
+    for (const AnimatorController::BonePath& path : controller_->bonePaths()) {
+        Transform* t = path.path.empty() ? &transform() : transform().Find(path.path);
+        Binding b;
+        b.channels = path.channels;
+        if (!t) {
+            Debug::LogWarning(Describe() + ": controller '" + controller_->name() + "' animates '" +
+                                  path.path + "', which is not under this object",
+                              this);
+        } else {
+            b.transform = t;
+            auto old = std::find_if(before.begin(), before.end(),
+                                    [&](const Binding& o) { return o.transform.get() == t; });
+            if (old != before.end()) {
+                b.position = old->position;
+                b.rotation = old->rotation;
+                b.scale = old->scale;
+            } else {
+                b.position = t->localPosition();
+                b.rotation = t->localRotation();
+                b.scale = t->localScale();
+            }
+        }
+        bindings_.push_back(std::move(b));
+    }
+    pose_.resize(bindings_.size());
+    fadePose_.resize(bindings_.size());
+    bound_ = true;
+}
+
+// ---- The state machine ----
+
+void Animator::Tick(float dt)
+{
+    if (!controller_ || state_ < 0) return;
+    const float step = dt * speed;
+    // Standing still (time scale 0, or speed 0): no time passes, so nothing
+    // may change, not even a transition a trigger asks for.
+    if (step == 0 || !std::isfinite(step)) return;
+    if (!bound_) Bind();
+
+    const auto& states = controller_->states();
+    float before;
+    if (next_ >= 0) {
+        before = nextTime_;
+        time_ += step * states[static_cast<size_t>(state_)].speed;
+        nextTime_ += step * states[static_cast<size_t>(next_)].speed;
+        fadeElapsed_ += std::fabs(step);
+        if (fadeElapsed_ < fadeDuration_) {
+            WritePose();
+            return;
+        }
+        state_ = next_;
+        time_ = nextTime_;
+        next_ = -1;
+    } else {
+        before = time_;
+        time_ += step * states[static_cast<size_t>(state_)].speed;
+    }
+    EvaluateTransitions(before, time_);
+    WritePose();
+}
+
+void Animator::EvaluateTransitions(float before, float after)
+{
+    // Any-state transitions come first: they are the interruptions (a hit, a
+    // death) that must win over the state's own way out.
+    for (int t : controller_->anyStateTransitions()) {
+        const AnimatorController::Transition& tr = controller_->transitions()[static_cast<size_t>(t)];
+        if (tr.to == state_ && !tr.canTransitionToSelf) continue;
+        if (CanFire(t, before, after)) return Fire(t);
+    }
+    for (int t : controller_->states()[static_cast<size_t>(state_)].transitions) {
+        if (CanFire(t, before, after)) return Fire(t);
+    }
+}
+
+bool Animator::CanFire(int transitionIndex, float before, float after) const
+{
+    const AnimatorController::Transition& t =
+        controller_->transitions()[static_cast<size_t>(transitionIndex)];
+    if (t.hasExitTime) {
+        const AnimatorController::State& s = controller_->states()[static_cast<size_t>(state_)];
+        const float a = before / s.length(), b = after / s.length();
+        bool reached;
+        if (!s.loop) {
+            // A finished clip rests on its last pose; its way out stays open.
+            reached = b >= t.exitTime;
+        } else if (t.exitTime < 1) {
+            // Within a loop: the exit point comes round once per pass.
+            reached = std::floor(b - t.exitTime) > std::floor(a - t.exitTime);
+        } else {
+            reached = a < t.exitTime && b >= t.exitTime;
+        }
+        if (!reached) return false;
+    }
+    for (const AnimatorController::Condition& c : t.conditions) {
+        const Value& v = values_[static_cast<size_t>(c.parameter)];
+        const ParamType type = controller_->parameters()[static_cast<size_t>(c.parameter)].type;
+        const bool isFloat = type == ParamType::Float;
+        bool holds = false;
+        switch (c.mode) {
+            case AnimatorConditionMode::If:
+                holds = v.b;
+                break;
+            case AnimatorConditionMode::IfNot:
+                holds = !v.b;
+                break;
+            case AnimatorConditionMode::Greater:
+                holds = isFloat ? v.f > c.threshold : static_cast<float>(v.i) > c.threshold;
+                break;
+            case AnimatorConditionMode::Less:
+                holds = isFloat ? v.f < c.threshold : static_cast<float>(v.i) < c.threshold;
+                break;
+            case AnimatorConditionMode::Equals:
+                holds = static_cast<float>(v.i) == c.threshold;
+                break;
+            case AnimatorConditionMode::NotEqual:
+                holds = static_cast<float>(v.i) != c.threshold;
+                break;
+        }
+        if (!holds) return false;
+    }
+    return true;
+}
+
+void Animator::Fire(int transitionIndex)
+{
+    const AnimatorController::Transition& t =
+        controller_->transitions()[static_cast<size_t>(transitionIndex)];
+    // The triggers this transition tested are spent; others stay set.
+    for (const AnimatorController::Condition& c : t.conditions) {
+        if (controller_->parameters()[static_cast<size_t>(c.parameter)].type == ParamType::Trigger) {
+            values_[static_cast<size_t>(c.parameter)].b = false;
+        }
+    }
+    if (t.duration > 0) {
+        next_ = t.to;
+        nextTime_ = 0;
+        fadeElapsed_ = 0;
+        fadeDuration_ = t.duration;
+    } else {
+        state_ = t.to;
+        time_ = 0;
+    }
+}
+
+// ---- Pose ----
+
+void Animator::SamplePose(int state, float time, std::vector<Pose>& pose) const
+{
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        pose[i] = {bindings_[i].position, bindings_[i].rotation, bindings_[i].scale};
+    }
+    const AnimatorController::State& s = controller_->states()[static_cast<size_t>(state)];
+    if (!s.clip) return;
+    const float length = s.clip->duration();
+    const float t = s.loop ? Mathf::Repeat(time, length) : Mathf::Clamp(time, 0.0f, length);
+    const auto& bones = s.clip->bones;
+    for (size_t b = 0; b < bones.size(); ++b) {
+        Pose& p = pose[static_cast<size_t>(s.boneSlots[b])];
+        const AnimationClip::Bone& bone = bones[b];
+        if (bone.animatesPosition()) p.position = AnimationClip::Sample(bone.position, t);
+        if (bone.animatesRotation()) p.rotation = AnimationClip::SampleRotation(bone, t);
+        if (bone.animatesScale()) p.scale = AnimationClip::Sample(bone.scale, t);
+    }
+}
+
+void Animator::WritePose()
+{
+    if (bindings_.empty()) return;
+    SamplePose(state_, time_, pose_);
+    if (next_ >= 0) {
+        SamplePose(next_, nextTime_, fadePose_);
+        const float w = Mathf::Clamp01(fadeElapsed_ / fadeDuration_);
+        for (size_t i = 0; i < pose_.size(); ++i) {
+            pose_[i].position = Vector3::LerpUnclamped(pose_[i].position, fadePose_[i].position, w);
+            // Poses a fade mixes are close; the normalized blend is as good
+            // as a slerp there, at a fraction of the cost.
+            pose_[i].rotation = Quaternion::Lerp(pose_[i].rotation, fadePose_[i].rotation, w);
+            pose_[i].scale = Vector3::LerpUnclamped(pose_[i].scale, fadePose_[i].scale, w);
+        }
+    }
+    // Only what some clip animates is written, so code (or physics) may own
+    // the rest of a bone: a rotation-only rig leaves positions alone.
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        Transform* t = bindings_[i].transform.get();
+        if (!t) continue;
+        const uint8_t ch = bindings_[i].channels;
+        if (ch & AnimatorController::kPosition) t->setLocalPosition(pose_[i].position);
+        if (ch & AnimatorController::kRotation) t->setLocalRotation(pose_[i].rotation);
+        if (ch & AnimatorController::kScale) t->setLocalScale(pose_[i].scale);
+    }
+}
+
+// ---- Parameters ----
+
+std::string Animator::Describe() const
+{
+    return "Animator on '" + (attached() ? gameObject().name : std::string("(no object)")) + "'";
+}
+
+bool Animator::FirstWarning(Topic topic, int32_t id) const
+{
+    const uint64_t key = (static_cast<uint64_t>(topic) << 32) | static_cast<uint32_t>(id);
+    if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return false;
+    warned_.push_back(key);
+    return true;
+}
+
+namespace {
+const char* TypeName(ParamType t)
+{
+    switch (t) {
+        case ParamType::Float:
+            return "float";
+        case ParamType::Int:
+            return "int";
+        case ParamType::Bool:
+            return "bool";
+        case ParamType::Trigger:
+            return "trigger";
+    }
+    return "?";
+}
+}  // namespace
+
+int Animator::Slot(int32_t id, ParamType type, std::string_view verb, std::string_view name) const
+{
+    const int slot = controller_ ? controller_->FindParameter(id) : -1;
+    if (slot >= 0) {
+        const ParamType actual = controller_->parameters()[static_cast<size_t>(slot)].type;
+        // GetBool may read a trigger: whether it is still waiting for its transition.
+        if (actual == type ||
+            (type == ParamType::Bool && verb == "GetBool" && actual == ParamType::Trigger)) {
+            return slot;
+        }
+    }
+    // Game code may repeat a bad call every frame: the message is built only once.
+    if (!FirstWarning(Topic::Parameter, id)) return -1;
+    std::string message = Describe() + ": " + std::string(verb) + " ";
+    if (slot >= 0) {
+        const AnimatorController::Parameter& p = controller_->parameters()[static_cast<size_t>(slot)];
+        message += "'" + p.name + "': it is a " + TypeName(p.type) + " parameter, not a " + TypeName(type);
+    } else {
+        message += name.empty() ? "id " + std::to_string(id) : "'" + std::string(name) + "'";
+        message += controller_ ? ": controller '" + controller_->name() + "' has no such parameter"
+                               : ": no controller";
+    }
+    Debug::LogWarning(message, this);
+    return -1;
+}
+
+void Animator::SetFloat(int32_t id, float value)
+{
+    const int s = Slot(id, ParamType::Float, "SetFloat");
+    if (s < 0) return;
+    values_[static_cast<size_t>(s)].f = value;
+    values_[static_cast<size_t>(s)].velocity = 0;  // a jump: the easing starts again from rest
+}
+
+void Animator::SetFloat(int32_t id, float value, float dampTime, float deltaTime)
+{
+    const int s = Slot(id, ParamType::Float, "SetFloat");
+    if (s < 0) return;
+    Value& v = values_[static_cast<size_t>(s)];
+    v.f = Mathf::SmoothDamp(v.f, value, v.velocity, dampTime, deltaTime);
+}
+
+void Animator::SetBool(int32_t id, bool value)
+{
+    if (const int s = Slot(id, ParamType::Bool, "SetBool"); s >= 0) values_[static_cast<size_t>(s)].b = value;
+}
+
+void Animator::SetInteger(int32_t id, int32_t value)
+{
+    if (const int s = Slot(id, ParamType::Int, "SetInteger"); s >= 0)
+        values_[static_cast<size_t>(s)].i = value;
+}
+
+void Animator::SetTrigger(int32_t id)
+{
+    if (const int s = Slot(id, ParamType::Trigger, "SetTrigger"); s >= 0)
+        values_[static_cast<size_t>(s)].b = true;
+}
+
+void Animator::ResetTrigger(int32_t id)
+{
+    if (const int s = Slot(id, ParamType::Trigger, "ResetTrigger"); s >= 0)
+        values_[static_cast<size_t>(s)].b = false;
+}
+
+float Animator::GetFloat(int32_t id) const
+{
+    const int s = Slot(id, ParamType::Float, "GetFloat");
+    return s < 0 ? 0.0f : values_[static_cast<size_t>(s)].f;
+}
+
+bool Animator::GetBool(int32_t id) const
+{
+    const int s = Slot(id, ParamType::Bool, "GetBool");
+    return s >= 0 && values_[static_cast<size_t>(s)].b;
+}
+
+int32_t Animator::GetInteger(int32_t id) const
+{
+    const int s = Slot(id, ParamType::Int, "GetInteger");
+    return s < 0 ? 0 : values_[static_cast<size_t>(s)].i;
+}
+
+// The name forms hash and forward, keeping the name for a clearer warning.
+void Animator::SetFloat(const std::string& name, float value)
+{
+    const int32_t id = StringToHash(name);
+    if (Slot(id, ParamType::Float, "SetFloat", name) >= 0) SetFloat(id, value);
+}
+void Animator::SetFloat(const std::string& name, float value, float dampTime, float deltaTime)
+{
+    const int32_t id = StringToHash(name);
+    if (Slot(id, ParamType::Float, "SetFloat", name) >= 0) SetFloat(id, value, dampTime, deltaTime);
+}
+void Animator::SetBool(const std::string& name, bool value)
+{
+    const int32_t id = StringToHash(name);
+    if (Slot(id, ParamType::Bool, "SetBool", name) >= 0) SetBool(id, value);
+}
+void Animator::SetInteger(const std::string& name, int32_t value)
+{
+    const int32_t id = StringToHash(name);
+    if (Slot(id, ParamType::Int, "SetInteger", name) >= 0) SetInteger(id, value);
+}
+void Animator::SetTrigger(const std::string& name)
+{
+    const int32_t id = StringToHash(name);
+    if (Slot(id, ParamType::Trigger, "SetTrigger", name) >= 0) SetTrigger(id);
+}
+void Animator::ResetTrigger(const std::string& name)
+{
+    const int32_t id = StringToHash(name);
+    if (Slot(id, ParamType::Trigger, "ResetTrigger", name) >= 0) ResetTrigger(id);
+}
+float Animator::GetFloat(const std::string& name) const
+{
+    const int32_t id = StringToHash(name);
+    return Slot(id, ParamType::Float, "GetFloat", name) >= 0 ? GetFloat(id) : 0.0f;
+}
+bool Animator::GetBool(const std::string& name) const
+{
+    const int32_t id = StringToHash(name);
+    return Slot(id, ParamType::Bool, "GetBool", name) >= 0 && GetBool(id);
+}
+int32_t Animator::GetInteger(const std::string& name) const
+{
+    const int32_t id = StringToHash(name);
+    return Slot(id, ParamType::Int, "GetInteger", name) >= 0 ? GetInteger(id) : 0;
+}
+
+// ---- States ----
+
+AnimatorStateInfo Animator::Info(int state, float time) const
+{
+    AnimatorStateInfo info;
+    if (!controller_ || state < 0) return info;
+    const AnimatorController::State& s = controller_->states()[static_cast<size_t>(state)];
+    info.fullPathHash = info.shortNameHash = s.nameHash;
+    info.length = s.length();
+    info.normalizedTime = time / info.length;
+    info.speed = s.speed * speed;
+    info.loop = s.loop;
+    return info;
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const
+{
+    if (layer != 0) {
+        if (FirstWarning(Topic::Layer, layer)) {
+            Debug::LogWarning(
+                Describe() + ": layer " + std::to_string(layer) + " does not exist (only layer 0)", this);
+        }
+        return {};
+    }
+    return Info(state_, time_);
+}
+
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const
+{
+    if (layer != 0 || next_ < 0) return {};
+    return Info(next_, nextTime_);
+}
+
+bool Animator::IsInTransition(int layer) const
+{
+    return layer == 0 && next_ >= 0;
+}
+
+void Animator::Play(const std::string& stateName, int layer, float normalizedTime)
+{
+    const int32_t id = StringToHash(stateName);
+    if (controller_ && controller_->FindState(id) < 0 && FirstWarning(Topic::State, id)) {
+        Debug::LogWarning(
+            Describe() + ": Play: controller '" + controller_->name() + "' has no state '" + stateName + "'",
+            this);
+    }
+    Play(id, layer, normalizedTime);
+}
+
+void Animator::Play(int32_t stateNameHash, int layer, float normalizedTime)
+{
+    if (layer != -1 && layer != 0) {
+        if (FirstWarning(Topic::Layer, layer)) {
+            Debug::LogWarning(
+                Describe() + ": Play on layer " + std::to_string(layer) + ": only layer 0 exists", this);
+        }
+        return;
+    }
+    const int s = controller_ ? controller_->FindState(stateNameHash) : -1;
+    if (s < 0) {
+        if (FirstWarning(Topic::State, stateNameHash)) {
+            Debug::LogWarning(
+                Describe() + ": Play: no state with id " + std::to_string(stateNameHash) +
+                    (controller_ ? " in controller '" + controller_->name() + "'" : ": no controller"),
+                this);
+        }
+        return;
+    }
+    state_ = s;
+    next_ = -1;
+    time_ = (std::isfinite(normalizedTime) ? normalizedTime : 0.0f) *
+            controller_->states()[static_cast<size_t>(s)].length();
+    if (!attached()) return;
+    if (!bound_) Bind();
+    WritePose();
+}
+
+}  // namespace sq

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/animation/AnimatorStateInfo.h"
+#include "platform/core/Component.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Vector3.h"
+
+namespace sq {
+
+class AnimatorController;
+class EnumReflector;
+class Reflector;
+class Transform;
+enum class AnimatorControllerParameterType : int32_t;
+
+// Which clock an animator follows: game time (stands still at time scale 0)
+// or real time (menus that animate while the game is paused).
+enum class AnimatorUpdateMode : int32_t { Normal, UnscaledTime };
+void ReflectEnum(EnumReflector& r, AnimatorUpdateMode*);
+
+// Plays an animator controller on the bones under its object: runs the
+// controller's state machine on its parameters and writes the sampled clip
+// pose (crossfaded during a transition) into the bones' local transforms once
+// per frame, after timed sequences and before LateUpdate.
+//
+// Parameters are addressed by id (StringToHash of the name) or by name. An id
+// the controller lacks, or a call of the wrong kind for a parameter, logs one
+// warning per id for this animator and otherwise does nothing (getters give
+// 0 / false). A disabled animator keeps its last pose, its state and its time;
+// at time scale 0 (or speed 0) nothing moves and transitions wait, triggers
+// included. Bones are found under the object when it first plays, which is
+// after the first frame's Start and Update, so a model built there is found;
+// Rebind looks again. One layer, layer 0.
+class Animator final : public Component {
+public:
+    static void Reflect(Reflector& r);
+
+    // FNV-1a, 32-bit (offset basis 2166136261, prime 16777619) over the
+    // name's bytes, read as a signed integer. Stable across runs and builds.
+    static int32_t StringToHash(std::string_view name);
+
+    float speed = 1;               // multiplies the playback of every state (and crossfades)
+    bool applyRootMotion = false;  // kept for scene data; the root bone moves like any other
+    AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
+
+    // The controller by name: assets/animators/<name>.controller, read once
+    // per run and shared. Setting it starts again from the default state.
+    const std::string& controller() const { return controllerName_; }
+    void setController(const std::string& name);
+    // A controller built in code, in place of the named one; same restart.
+    void SetRuntimeController(std::shared_ptr<const AnimatorController> runtimeController);
+    const AnimatorController* runtimeAnimatorController() const { return controller_.get(); }
+
+    void SetFloat(int32_t id, float value);
+    // Eases the parameter toward `value` as a critically damped spring
+    // (Mathf::SmoothDamp) with a velocity kept per parameter, reaching it in
+    // about `dampTime` seconds; call every frame with that frame's delta.
+    void SetFloat(int32_t id, float value, float dampTime, float deltaTime);
+    void SetBool(int32_t id, bool value);
+    void SetInteger(int32_t id, int32_t value);
+    // A trigger stays set until a transition that tests it fires (which
+    // clears it) or it is reset.
+    void SetTrigger(int32_t id);
+    void ResetTrigger(int32_t id);
+    float GetFloat(int32_t id) const;
+    bool GetBool(int32_t id) const;  // also reads whether a trigger is set
+    int32_t GetInteger(int32_t id) const;
+
+    void SetFloat(const std::string& name, float value);
+    void SetFloat(const std::string& name, float value, float dampTime, float deltaTime);
+    void SetBool(const std::string& name, bool value);
+    void SetInteger(const std::string& name, int32_t value);
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
+    float GetFloat(const std::string& name) const;
+    bool GetBool(const std::string& name) const;
+    int32_t GetInteger(const std::string& name) const;
+
+    // During a transition the current state is the one being left and the
+    // next state the one being entered.
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
+    bool IsInTransition(int layer) const;
+
+    // Jumps to a state at once (no crossfade), `normalizedTime` into it, and
+    // poses the bones there. layer -1 or 0.
+    void Play(const std::string& stateName, int layer = -1, float normalizedTime = 0);
+    void Play(int32_t stateNameHash, int layer = -1, float normalizedTime = 0);
+
+    // Back to the default state with every parameter at its default, the
+    // bones found again under the object, and the default state's first pose
+    // written now.
+    void Rebind();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Animator() override;
+
+private:
+    friend class AnimationWorld;
+
+    struct Value {
+        float f = 0;
+        int32_t i = 0;
+        bool b = false;
+        float velocity = 0;  // of the damped float
+    };
+    struct Binding {
+        Ref<Transform> transform;  // empty: the bone is missing (or was destroyed)
+        Vector3 position;          // the bind pose: where the bone was before any clip moved it,
+        Quaternion rotation;       // and what it returns to where the playing clip leaves it alone
+        Vector3 scale;
+        uint8_t channels = 0;
+    };
+    struct Pose {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+
+    // One frame of `dt` seconds on this animator's clock (AnimationWorld).
+    void Tick(float dt);
+    void LoadNamedController();
+    void ResetState();
+    void Bind();
+    void EvaluateTransitions(float before, float after);
+    bool CanFire(int transitionIndex, float before, float after) const;
+    void Fire(int transitionIndex);
+    void SamplePose(int state, float time, std::vector<Pose>& pose) const;
+    void WritePose();
+    AnimatorStateInfo Info(int state, float time) const;
+
+    // The parameter slot for `id` if it exists and is of `type`, else -1
+    // after warning once for this id. `name` improves the warning if known.
+    int Slot(int32_t id, AnimatorControllerParameterType type, std::string_view verb,
+             std::string_view name = {}) const;
+    // What a warning is about: ids of parameters and of states are told
+    // apart, since a state and a parameter may share a name.
+    enum class Topic : uint8_t { Parameter, State, Layer };
+    // True the first time for this topic and id: warn then, and never again.
+    bool FirstWarning(Topic topic, int32_t id) const;
+    std::string Describe() const;
+
+    std::string controllerName_;
+    std::shared_ptr<const AnimatorController> controller_;
+    std::vector<Value> values_;
+    int state_ = -1;
+    float time_ = 0;      // clip seconds spent in state_
+    int next_ = -1;       // the state a crossfade leads to, or -1
+    float nextTime_ = 0;  // clip seconds spent in next_
+    float fadeElapsed_ = 0, fadeDuration_ = 0;
+    std::vector<Binding> bindings_;  // per bone path of the controller
+    std::vector<Pose> pose_, fadePose_;
+    bool bound_ = false;
+    bool registered_ = false;
+    mutable std::vector<uint64_t> warned_;  // (topic, id) already warned about
+};
+
+}  // namespace sq
