@@ -16,6 +16,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Application.h"
+#include "platform/services/Screen.h"
+#include "platform/services/SystemInfo.h"
 #include "platform/storage/AppPaths.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -144,6 +148,15 @@ int RunApp(int argc, char** argv)
         engine.SetSceneActivatedListener([](const Scene& s) {
             std::printf("scene: %d %s\n", s.buildIndex(), s.name().c_str());
         });
+        // What the device reports, as the command line sets it.
+        if (o.memoryMb >= 0) SystemInfo::SetMemoryOverride(o.memoryMb);
+        if (o.offline) Application::SetOffline(true);
+        if (!o.screen.empty() && !Screen::ConfigureDisplay(o.screen)) return 2;
+        if (!o.refreshRates.empty() && !Screen::ConfigureRefreshRates(o.refreshRates)) return 2;
+        Analytics::SetEventHook([](std::string_view name) {
+            std::printf("event: %.*s\n", static_cast<int>(name.size()), name.data());
+        });
+
         std::string error;
         if (!SceneManager::ReadBuildList(assets, &error)) {
             Debug::LogError("Build list not read: " + error);
@@ -165,6 +178,8 @@ int RunApp(int argc, char** argv)
             ok = console.Run(in);
         }
         status = ok ? 0 : 1;
+        Analytics::Flush();
+        Analytics::SetEventHook(nullptr);
     }
     PlayerPrefs::Use(nullptr);
     Debug::RemoveSink(&sink);

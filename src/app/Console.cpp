@@ -13,7 +13,11 @@
 #include "platform/reflect/ValueText.h"
 #include "platform/storage/AppPaths.h"
 #include "platform/storage/FileSystem.h"
+#include "platform/services/AdKind.h"
+#include "platform/services/AdNetwork.h"
+#include "platform/services/Application.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/ui/EventSystem.h"
 
 namespace sq {
 
@@ -306,7 +310,8 @@ bool Console::Run(std::istream& script)
     bool ok = true;
     std::string line;
     int number = 0;
-    while (!quit_ && std::getline(script, line)) {
+    // The game quitting (Application::Quit) ends the run as `quit` does.
+    while (!quit_ && !Application::quitRequested() && std::getline(script, line)) {
         ++number;
         if (!RunLine(line, number)) ok = false;
         std::fflush(out_);
@@ -445,6 +450,48 @@ bool Console::RunLine(std::string_view line, int n)
                 } else {
                     c.type->copy(c.at, value.at);
                 }
+            }
+        } else if (cmd == "click" || cmd == "toggle" || cmd == "slider" || cmd == "dropdown") {
+            need(cmd == "click" ? 1 : 2);
+            GameObject* go = FindPath(Unquote(w[1]));
+            if (!go) throw ScriptError{"no object at " + w[1]};
+            std::string why;
+            bool done = false;
+            if (cmd == "click") {
+                done = EventSystem::Click(*go, &why);
+            } else if (cmd == "toggle") {
+                if (w[2] != "on" && w[2] != "off") throw ScriptError{"toggle PATH on|off"};
+                done = EventSystem::SetToggle(*go, w[2] == "on", &why);
+            } else if (cmd == "slider") {
+                done = EventSystem::SetSlider(*go, ParseFloatArg(w[2]), &why);
+            } else {
+                done = EventSystem::SetDropdown(*go, ParseIntArg(w[2]), &why);
+            }
+            // As for a player, a control that cannot be reached does nothing;
+            // the script says so without failing.
+            if (!done) Answer("ignored: " + why);
+        } else if (cmd == "pointer") {
+            need(3);
+            if (w[1] != "down" && w[1] != "move" && w[1] != "up") throw ScriptError{"pointer down, move or up"};
+            input.FeedMousePosition({ParseFloatArg(w[2]), ParseFloatArg(w[3])});
+            if (w[1] != "move") input.FeedMouseButton(0, w[1] == "down");
+        } else if (cmd == "ad") {
+            need(1);
+            if (w[1] == "list") {
+                for (const std::string& entry : AdNetwork::List()) Answer(entry);
+            } else if (w[1] == "close") {
+                if (!AdNetwork::CloseFullScreenAd()) throw ScriptError{"no full-screen ad is showing"};
+            } else if (w[1] == "fail-next") {
+                need(2);
+                AdKind kind;
+                if (!ParseAdKind(w[2], kind)) throw ScriptError{"ad kinds: banner, interstitial, rewarded, appopen"};
+                AdNetwork::FailNextLoad(kind);
+            } else if (w[1] == "offline") {
+                need(2);
+                if (w[2] != "on" && w[2] != "off") throw ScriptError{"ad offline on|off"};
+                AdNetwork::SetOffline(w[2] == "on");
+            } else {
+                throw ScriptError{"ad list, close, fail-next KIND or offline on|off"};
             }
         } else if (cmd == "ls") {
             need(1);

@@ -1,0 +1,97 @@
+#include "platform/cameras/BlendListCamera.h"
+
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/reflect/TypeInfo.h"
+
+namespace sq {
+
+void CameraInstruction::Reflect(Reflector& r)
+{
+    r.Field("camera", &CameraInstruction::camera);
+    r.Field("hold", &CameraInstruction::hold);
+    r.Field("blend", &CameraInstruction::blend);
+}
+
+void BlendListCamera::Reflect(Reflector& r)
+{
+    r.Base<VirtualCameraBase>();
+    r.Field("instructions", &BlendListCamera::instructions);
+    r.Field("loop", &BlendListCamera::loop);
+}
+
+std::vector<CameraInstruction> BlendListCamera::Steps() const
+{
+    std::vector<CameraInstruction> steps;
+    for (const CameraInstruction& i : instructions) {
+        VirtualCameraBase* c = i.camera.get();
+        if (c && c->isActiveAndEnabled() && c->parentCamera() == this) steps.push_back(i);
+    }
+    if (!instructions.empty()) return steps;
+    for (const auto* c : gameObject().GetComponentsInChildren<VirtualCameraBase>()) {
+        if (c == this || c->parentCamera() != this) continue;
+        CameraInstruction step;
+        step.camera = const_cast<VirtualCameraBase*>(c);
+        step.hold = 0;
+        step.blend.style = BlendStyle::Cut;
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+void BlendListCamera::OnTransitionFromCamera(VirtualCameraBase*)
+{
+    elapsed_ = 0;
+    current_ = -1;
+    looped_ = false;
+}
+
+VirtualCameraBase* BlendListCamera::liveChild() const
+{
+    const auto steps = Steps();
+    if (current_ < 0 || current_ >= static_cast<int>(steps.size())) return nullptr;
+    return steps[static_cast<size_t>(current_)].camera.get();
+}
+
+void BlendListCamera::UpdateCameraState(float dt)
+{
+    const std::vector<CameraInstruction> steps = Steps();
+    if (steps.empty()) {
+        Publish(OwnState());
+        return;
+    }
+    elapsed_ += dt;
+    // Each instruction lasts its blend plus its hold; the last one lasts for
+    // ever unless the list loops.
+    float total = 0;
+    for (const auto& s : steps)
+        total += (s.blend.IsCut() ? 0 : s.blend.time) + s.hold;
+    if (loop && total > 0 && elapsed_ >= total) {
+        elapsed_ = std::fmod(elapsed_, total);
+        looped_ = true;
+    }
+    size_t index = 0;
+    float into = elapsed_;
+    for (; index + 1 < steps.size(); ++index) {
+        const float length = (steps[index].blend.IsCut() ? 0 : steps[index].blend.time) + steps[index].hold;
+        if (into < length) break;
+        into -= length;
+    }
+    current_ = static_cast<int>(index);
+    for (const auto& s : steps)
+        s.camera->UpdateCameraState(dt);
+
+    const CameraInstruction& now = steps[index];
+    CameraState state = now.camera->state();
+    // The first instruction cuts in (the brain blended to the list itself);
+    // later ones blend from the one before.
+    const bool first = index == 0 && !looped_;
+    if (!first && !now.blend.IsCut() && into < now.blend.time) {
+        const CameraInstruction& before = steps[index == 0 ? steps.size() - 1 : index - 1];
+        state = CameraState::Lerp(before.camera->state(), state, now.blend.Progress(into));
+    }
+    Publish(state);
+}
+
+}  // namespace sq

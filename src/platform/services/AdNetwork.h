@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Vector2.h"
+#include "platform/services/AdKind.h"
+#include "platform/services/AdNetworkProfile.h"
+
+namespace sq {
+
+// The other side of the ad SDK: the network it talks to and the player in
+// front of its overlays. The console (`ad list`, `ad close`, `ad fail-next`,
+// `ad offline`), the window backend and tests act through it.
+class AdNetwork {
+public:
+    static void SetProfile(const AdNetworkProfile& profile);
+    static AdNetworkProfile profile();
+
+    // What is loaded and showing, one line per live ad in creation order, e.g.
+    // "banner ca-app-pub-3940256099942544/6300978111 320x50 Bottom loaded shown".
+    static std::vector<std::string> List();
+
+    // The player closes the full-screen ad (or banner page) on screen; a
+    // rewarded ad counts as watched, so its reward comes first. The events
+    // arrive in the next frame. False if nothing full-screen is showing.
+    static bool CloseFullScreenAd();
+    // The player taps the first visible loaded banner: its page opens over the game.
+    static bool TapBanner();
+
+    // The next load of that kind fails (an internal error), once per call.
+    static void FailNextLoad(AdKind kind);
+    // Every load fails with a network error while offline (also with
+    // Application's offline switch).
+    static void SetOffline(bool offline);
+    static bool offline();
+
+    // The full-screen overlay for the window backend to draw.
+    struct Overlay {
+        AdKind kind;
+        std::string adUnitId;
+        float secondsUntilClose;          // 0: the close button shows
+        float closeX, closeY, closeSize;  // close button, screen pixels (bottom-left origin)
+    };
+    static std::optional<Overlay> overlay();
+    // A pointer press at `position` while an overlay shows: the overlay takes
+    // it (true); on the close button, once shown, it closes the ad.
+    static bool HandleOverlayPointer(Vector2 position);
+
+    // True for the SDK's published test ad units, which always fill.
+    static bool IsTestAdUnit(std::string_view adUnitId);
+};
+
+}  // namespace sq

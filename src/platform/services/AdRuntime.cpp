@@ -1,0 +1,567 @@
+#include "platform/services/AdRuntime.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/services/AdNetwork.h"
+#include "platform/services/AppOpenAd.h"
+#include "platform/services/BannerView.h"
+#include "platform/services/InterstitialAd.h"
+#include "platform/services/PlatformServices.h"
+#include "platform/services/RewardedAd.h"
+
+namespace sq {
+
+namespace {
+
+// Sums of frame deltas: a tolerance keeps work due "exactly now" from
+// slipping to the next frame through rounding.
+constexpr double kDueEpsilon = 1e-6;
+
+bool Later(const auto& a, const auto& b)
+{
+    return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+}
+
+const char* StateName(int state)
+{
+    static const char* const names[] = {"idle", "loading", "loaded", "failed", "showing", "shown"};
+    return names[state];
+}
+
+const char* PositionName(AdPosition p)
+{
+    switch (p) {
+        case AdPosition::Top:
+            return "Top";
+        case AdPosition::Bottom:
+            return "Bottom";
+        case AdPosition::TopLeft:
+            return "TopLeft";
+        case AdPosition::TopRight:
+            return "TopRight";
+        case AdPosition::BottomLeft:
+            return "BottomLeft";
+        case AdPosition::BottomRight:
+            return "BottomRight";
+        case AdPosition::Center:
+            return "Center";
+    }
+    return "?";
+}
+
+// Real ad unit identifiers look like "ca-app-pub-<16 digits>/<10 digits>".
+bool WellFormedUnit(const std::string& unit)
+{
+    const std::string prefix = "ca-app-pub-";
+    if (!unit.starts_with(prefix)) return false;
+    const size_t slash = unit.find('/');
+    if (slash == std::string::npos || slash == prefix.size() || slash + 1 == unit.size()) return false;
+    auto digits = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return digits(std::string_view(unit).substr(prefix.size(), slash - prefix.size())) &&
+           digits(std::string_view(unit).substr(slash + 1));
+}
+
+}  // namespace
+
+AdRuntime::AdRuntime(PlatformServices& services, uint32_t seed)
+    : services_(services), rng_(seed ^ 0x5eed'ad5u)
+{
+    thread_ = std::thread([this] { Run(); });
+}
+
+AdRuntime::~AdRuntime()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+AdRuntime& AdRuntime::Current()
+{
+    return PlatformServices::current().ads();
+}
+
+AdRuntime* AdRuntime::Live()
+{
+    PlatformServices* s = PlatformServices::live();
+    return s && s->adsStarted() ? &s->ads() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The thread and its clock
+
+void AdRuntime::RunUntil(double now)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    horizon_ = now;
+    open_ = true;
+    wake_.notify_all();
+    done_.wait(lock, [this] { return !open_; });
+}
+
+void AdRuntime::Run()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || open_; });
+        if (stop_) return;
+        while (!stop_ && !tasks_.empty() && tasks_.front().due <= horizon_ + kDueEpsilon) {
+            std::pop_heap(tasks_.begin(), tasks_.end(),
+                          [](const Task& a, const Task& b) { return Later(a, b); });
+            Task task = std::move(tasks_.back());
+            tasks_.pop_back();
+            taskTime_ = task.due;
+            // The frame waits with the lock released, so the work may
+            // schedule more work; whatever falls due by the horizon runs now.
+            lock.unlock();
+            task.work();
+            lock.lock();
+        }
+        open_ = false;
+        done_.notify_all();
+    }
+}
+
+double AdRuntime::Now() const
+{
+    if (OnSdkThread()) return taskTime_;
+    Engine* e = Engine::currentOrNull();
+    return e ? e->realTime() : 0;
+}
+
+void AdRuntime::At(double due, std::function<void()> work)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    tasks_.push_back({due, nextSeq_++, std::move(work)});
+    std::push_heap(tasks_.begin(), tasks_.end(), [](const Task& a, const Task& b) { return Later(a, b); });
+}
+
+void AdRuntime::Deliver(std::function<void()> raise)
+{
+    if (profile.eventsOnSdkThread) {
+        raise();
+    } else {
+        services_.Post(std::move(raise));
+    }
+}
+
+template <class T, class F>
+void AdRuntime::Raise(uint64_t id, F&& fn)
+{
+    // The ad is looked up when the event runs: one destroyed in between hears nothing.
+    Deliver([this, id, fn = std::forward<F>(fn)] {
+        Slot* s = Find(id);
+        if (s && s->owner) fn(*static_cast<T*>(s->owner));
+    });
+}
+
+float AdRuntime::Draw01()
+{
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_);
+}
+
+double AdRuntime::Latency(bool test)
+{
+    const float lo = std::max(0.0f, profile.minLatency);
+    const float hi = std::max(lo, profile.maxLatency);
+    if (test) return lo;
+    return lo + (hi - lo) * Draw01();
+}
+
+// ---------------------------------------------------------------------------
+// SDK entry points
+
+void AdRuntime::Initialize(std::function<void(const InitializationStatus&)> completion)
+{
+    At(Now() + std::max(0.0f, profile.initLatency), [this, completion = std::move(completion)] {
+        initialized_ = true;
+        InitializationStatus status;
+        status.adapters.push_back({"sq.ads.SimulatedNetwork", true, "ready"});
+        // The completion is the SDK's own callback: it always comes from this thread.
+        if (completion) completion(status);
+    });
+}
+
+void AdRuntime::OpenInspector(std::function<void(const AdError*)> callback)
+{
+    At(Now(), [this, callback = std::move(callback)] {
+        std::optional<AdError> error;
+        if (!initialized_)
+            error = AdError{AdError::kInternalError, "The ad inspector needs an initialised SDK."};
+        else if (networkOffline || services_.offline)
+            error = AdError{AdError::kNetworkError, "The ad inspector needs a network connection."};
+        Deliver([callback, error] {
+            if (callback) callback(error ? &*error : nullptr);
+        });
+    });
+}
+
+int AdRuntime::SubscribeAppState(std::function<void(AppState)> handler)
+{
+    appStateHandlers_.emplace_back(++nextHandle_, std::move(handler));
+    return nextHandle_;
+}
+
+void AdRuntime::UnsubscribeAppState(int handle)
+{
+    std::erase_if(appStateHandlers_, [handle](const auto& h) { return h.first == handle; });
+}
+
+void AdRuntime::FocusChanged(bool focused)
+{
+    At(Now(), [this, focused] {
+        const AppState state = focused ? AppState::Foreground : AppState::Background;
+        const auto handlers = appStateHandlers_;
+        for (const auto& h : handlers) {
+            if (h.second) h.second(state);
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Ad objects
+
+AdRuntime::Slot* AdRuntime::Find(uint64_t id)
+{
+    auto it = slots_.find(id);
+    return it == slots_.end() ? nullptr : &it->second;
+}
+
+const AdRuntime::Slot* AdRuntime::Find(uint64_t id) const
+{
+    auto it = slots_.find(id);
+    return it == slots_.end() ? nullptr : &it->second;
+}
+
+uint64_t AdRuntime::Create(AdKind kind, std::string adUnitId, void* owner)
+{
+    Slot s;
+    s.kind = kind;
+    s.unit = std::move(adUnitId);
+    s.owner = owner;
+    const uint64_t id = ++nextId_;
+    slots_.emplace(id, std::move(s));
+    return id;
+}
+
+void AdRuntime::SetBannerLayout(uint64_t id, AdSize size, AdPosition position)
+{
+    if (Slot* s = Find(id)) {
+        s->size = size;
+        s->position = position;
+    }
+}
+
+void AdRuntime::Adopt(uint64_t id, void* owner)
+{
+    if (Slot* s = Find(id)) s->owner = owner;
+}
+
+void AdRuntime::Destroy(uint64_t id)
+{
+    Slot* s = Find(id);
+    if (!s) return;
+    if (fullScreen_ == id) {
+        fullScreen_ = 0;
+        --services_.display.overlays;
+    }
+    slots_.erase(id);
+}
+
+void AdRuntime::Load(uint64_t id, const AdRequest& /*request*/)
+{
+    Slot* s = Find(id);
+    // An ad on screen keeps what it shows until it is closed.
+    if (!s || s->state == State::Showing) return;
+    s->state = State::Loading;
+    s->paid = false;
+    s->rewarded = false;
+    const uint64_t serial = ++s->loadSerial;
+    const bool test = AdNetwork::IsTestAdUnit(s->unit);
+
+    // The outcome is drawn now, on the caller's side, so the draws follow
+    // the order of the game's requests whatever thread they come from.
+    bool ok = true;
+    AdError error;
+    int& forced = failNext_[static_cast<size_t>(s->kind)];
+    if (!test && !WellFormedUnit(s->unit)) {
+        ok = false;
+        error = {AdError::kInvalidRequest, "Invalid ad unit ID: '" + s->unit + "'"};
+    } else if (forced > 0) {
+        --forced;
+        ok = false;
+        error = {AdError::kInternalError, "Internal error."};
+    } else if (networkOffline || services_.offline) {
+        ok = false;
+        error = {AdError::kNetworkError, "Network error: the ad network cannot be reached."};
+    } else if (!test) {
+        const float failure = Draw01();
+        const float fill = Draw01();
+        if (failure < profile.failureRate) {
+            ok = false;
+            error = {AdError::kNetworkError, "Network error."};
+        } else if (fill >= profile.fillRate) {
+            ok = false;
+            error = {AdError::kNoFill, "No fill."};
+        }
+    }
+    if (s->kind == AdKind::Rewarded) {
+        s->reward = test ? Reward{"Reward", 10} : Reward{profile.rewardType, profile.rewardAmount};
+    }
+    At(Now() + Latency(test), [this, id, serial, ok, error] { CompleteLoad(id, serial, ok, error); });
+}
+
+void AdRuntime::CompleteLoad(uint64_t id, uint64_t serial, bool ok, AdError error)
+{
+    Slot* s = Find(id);
+    if (!s || s->loadSerial != serial || s->state != State::Loading) return;  // destroyed or reloaded
+    s->state = ok ? State::Loaded : State::Failed;
+    const AdKind kind = s->kind;
+    const bool bannerOnScreen = kind == AdKind::Banner && ok && s->visible;
+    switch (kind) {
+        case AdKind::Banner:
+            if (ok)
+                Raise<BannerView>(id, [](BannerView& a) { a.OnAdLoaded.Raise(); });
+            else
+                Raise<BannerView>(id, [error](BannerView& a) { a.OnAdFailedToLoad.Raise(error); });
+            break;
+        case AdKind::Interstitial:
+            if (ok)
+                Raise<InterstitialAd>(id, [](InterstitialAd& a) { a.OnAdLoaded.Raise(); });
+            else
+                Raise<InterstitialAd>(id, [error](InterstitialAd& a) { a.OnAdFailedToLoad.Raise(error); });
+            break;
+        case AdKind::Rewarded:
+            if (ok)
+                Raise<RewardedAd>(id, [](RewardedAd& a) { a.OnAdLoaded.Raise(); });
+            else
+                Raise<RewardedAd>(id, [error](RewardedAd& a) { a.OnAdFailedToLoad.Raise(error); });
+            break;
+        case AdKind::AppOpen: {
+            auto completion = std::move(s->appOpenCompletion);
+            const std::string unit = s->unit;
+            if (ok) {
+                // The SDK makes the ad object when it hands it over.
+                Deliver([this, id, unit, completion] {
+                    if (!Find(id)) return;
+                    std::unique_ptr<AppOpenAd> ad(new AppOpenAd(unit, id));
+                    if (completion) completion(std::move(ad), nullptr);
+                });
+            } else {
+                // A failed app-open load leaves no ad object behind.
+                slots_.erase(id);
+                Deliver([completion, error] {
+                    if (completion) completion(nullptr, &error);
+                });
+            }
+            break;
+        }
+    }
+    if (bannerOnScreen) ReportBannerImpression(id);
+}
+
+void AdRuntime::LoadAppOpen(std::string adUnitId, ScreenOrientation orientation, const AdRequest& request,
+                            std::function<void(std::unique_ptr<AppOpenAd>, const AdError*)> completion)
+{
+    const uint64_t id = Create(AdKind::AppOpen, std::move(adUnitId), nullptr);
+    Slot& s = *Find(id);
+    s.orientation = orientation;
+    s.appOpenCompletion = std::move(completion);
+    Load(id, request);
+}
+
+bool AdRuntime::IsLoaded(uint64_t id) const
+{
+    const Slot* s = Find(id);
+    return s && s->state == State::Loaded;
+}
+
+Reward AdRuntime::RewardOf(uint64_t id) const
+{
+    const Slot* s = Find(id);
+    return s ? s->reward : Reward{};
+}
+
+void AdRuntime::Show(uint64_t id)
+{
+    Slot* s = Find(id);
+    if (!s) return;
+    std::optional<AdError> error;
+    if (s->state == State::Showing || s->state == State::Shown) {
+        error = AdError{AdError::kAdReused, "The ad has already been shown."};
+    } else if (s->state != State::Loaded) {
+        error = AdError{AdError::kAdNotReady, "The ad is not ready to be shown."};
+    } else if (fullScreen_ != 0) {
+        error = AdError{AdError::kAnotherAdShowing, "Another full-screen ad is showing."};
+    }
+    const AdKind kind = s->kind;
+    if (error) {
+        At(Now(), [this, id, kind, e = *error] {
+            if (kind == AdKind::Interstitial)
+                Raise<InterstitialAd>(id, [e](InterstitialAd& a) { a.OnAdFailedToShow.Raise(e); });
+            if (kind == AdKind::Rewarded)
+                Raise<RewardedAd>(id, [e](RewardedAd& a) { a.OnAdFailedToShow.Raise(e); });
+            if (kind == AdKind::AppOpen)
+                Raise<AppOpenAd>(id, [e](AppOpenAd& a) { a.OnAdFailedToPresentFullScreenContent.Raise(e); });
+        });
+        return;
+    }
+    // It covers the game from now on; the events follow with the SDK's work.
+    s->state = State::Showing;
+    s->shownAt = Now();
+    fullScreen_ = id;
+    ++services_.display.overlays;
+    At(Now(), [this, id] { Present(id); });
+}
+
+void AdRuntime::Present(uint64_t id)
+{
+    Slot* s = Find(id);
+    if (!s || s->state != State::Showing) return;
+    const AdValue value{AdValue::Precision::Estimated, AdNetwork::IsTestAdUnit(s->unit) ? 0 : 1500, "USD"};
+    switch (s->kind) {
+        case AdKind::Interstitial:
+            Raise<InterstitialAd>(id, [](InterstitialAd& a) { a.OnAdOpening.Raise(); });
+            Raise<InterstitialAd>(id, [](InterstitialAd& a) { a.OnAdDidRecordImpression.Raise(); });
+            Raise<InterstitialAd>(id, [value](InterstitialAd& a) { a.OnPaidEvent.Raise(value); });
+            break;
+        case AdKind::Rewarded:
+            Raise<RewardedAd>(id, [](RewardedAd& a) { a.OnAdOpening.Raise(); });
+            Raise<RewardedAd>(id, [](RewardedAd& a) { a.OnAdDidRecordImpression.Raise(); });
+            Raise<RewardedAd>(id, [value](RewardedAd& a) { a.OnPaidEvent.Raise(value); });
+            At(s->shownAt + std::max(0.0f, profile.rewardedDuration), [this, id] { Grant(id); });
+            break;
+        case AdKind::AppOpen:
+            Raise<AppOpenAd>(id, [](AppOpenAd& a) { a.OnAdDidPresentFullScreenContent.Raise(); });
+            Raise<AppOpenAd>(id, [](AppOpenAd& a) { a.OnAdDidRecordImpression.Raise(); });
+            Raise<AppOpenAd>(id, [value](AppOpenAd& a) { a.OnPaidEvent.Raise(value); });
+            break;
+        case AdKind::Banner:
+            Raise<BannerView>(id, [](BannerView& a) { a.OnAdOpening.Raise(); });
+            break;
+    }
+}
+
+void AdRuntime::Grant(uint64_t id)
+{
+    Slot* s = Find(id);
+    if (!s || s->kind != AdKind::Rewarded || s->state != State::Showing || s->rewarded) return;
+    s->rewarded = true;
+    const Reward reward = s->reward;
+    Raise<RewardedAd>(id, [reward](RewardedAd& a) { a.OnUserEarnedReward.Raise(reward); });
+}
+
+void AdRuntime::Close(uint64_t id)
+{
+    Slot* s = Find(id);
+    if (!s || s->state != State::Showing) return;
+    // Closing counts as having watched to the end: the reward comes first.
+    if (s->kind == AdKind::Rewarded) Grant(id);
+    s = Find(id);
+    if (!s) return;
+    const AdKind kind = s->kind;
+    // A banner's page closes back onto the loaded banner; a full-screen ad is spent.
+    s->state = kind == AdKind::Banner ? State::Loaded : State::Shown;
+    s->closing = false;
+    if (fullScreen_ == id) {
+        fullScreen_ = 0;
+        --services_.display.overlays;
+    }
+    switch (kind) {
+        case AdKind::Interstitial:
+            Raise<InterstitialAd>(id, [](InterstitialAd& a) { a.OnAdClosed.Raise(); });
+            break;
+        case AdKind::Rewarded:
+            Raise<RewardedAd>(id, [](RewardedAd& a) { a.OnAdClosed.Raise(); });
+            break;
+        case AdKind::AppOpen:
+            Raise<AppOpenAd>(id, [](AppOpenAd& a) { a.OnAdDidDismissFullScreenContent.Raise(); });
+            break;
+        case AdKind::Banner:
+            Raise<BannerView>(id, [](BannerView& a) { a.OnAdClosed.Raise(); });
+            break;
+    }
+}
+
+void AdRuntime::SetBannerVisible(uint64_t id, bool visible)
+{
+    Slot* s = Find(id);
+    if (!s || s->visible == visible) return;
+    s->visible = visible;
+    if (visible && s->state == State::Loaded && !s->paid)
+        At(Now(), [this, id] { ReportBannerImpression(id); });
+}
+
+void AdRuntime::ReportBannerImpression(uint64_t id)
+{
+    Slot* s = Find(id);
+    if (!s || s->paid || !s->visible || s->state != State::Loaded) return;
+    s->paid = true;
+    const AdValue value{AdValue::Precision::Estimated, AdNetwork::IsTestAdUnit(s->unit) ? 0 : 200, "USD"};
+    Raise<BannerView>(id, [value](BannerView& a) { a.OnPaidEvent.Raise(value); });
+}
+
+// ---------------------------------------------------------------------------
+// The network side
+
+std::vector<std::string> AdRuntime::Describe() const
+{
+    std::vector<std::string> out;
+    for (const auto& [id, s] : slots_) {
+        std::string line = std::string(AdKindName(s.kind)) + " " + s.unit;
+        if (s.kind == AdKind::Banner) {
+            line += " " + std::to_string(s.size.width) + "x" + std::to_string(s.size.height) + " " +
+                    PositionName(s.position);
+        }
+        line += " ";
+        line += StateName(static_cast<int>(s.state));
+        if (s.kind == AdKind::Banner) line += s.visible ? " shown" : " hidden";
+        if (s.state == State::Showing && s.kind == AdKind::Rewarded)
+            line += s.rewarded ? " rewarded" : " watching";
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+bool AdRuntime::CloseFullScreen()
+{
+    Slot* s = Find(fullScreen_);
+    if (!s || s->state != State::Showing || s->closing) return false;
+    s->closing = true;
+    const uint64_t id = fullScreen_;
+    At(Now(), [this, id] { Close(id); });
+    return true;
+}
+
+bool AdRuntime::TapBanner()
+{
+    if (fullScreen_ != 0) return false;
+    for (auto& [id, s] : slots_) {
+        if (s.kind != AdKind::Banner || !s.visible || s.state != State::Loaded) continue;
+        s.state = State::Showing;
+        s.shownAt = Now();
+        fullScreen_ = id;
+        ++services_.display.overlays;
+        const uint64_t bannerId = id;
+        At(Now(), [this, bannerId] { Present(bannerId); });
+        return true;
+    }
+    return false;
+}
+
+bool AdRuntime::FullScreen(Showing& out) const
+{
+    const Slot* s = Find(fullScreen_);
+    if (!s) return false;
+    out = {s->kind, s->unit, s->shownAt};
+    return true;
+}
+
+}  // namespace sq

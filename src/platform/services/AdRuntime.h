@@ -1,0 +1,154 @@
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/services/AdError.h"
+#include "platform/services/AdKind.h"
+#include "platform/services/AdNetworkProfile.h"
+#include "platform/services/AdPosition.h"
+#include "platform/services/AdRequest.h"
+#include "platform/services/AdSize.h"
+#include "platform/services/AppState.h"
+#include "platform/services/InitializationStatus.h"
+#include "platform/services/Reward.h"
+#include "platform/services/ScreenOrientation.h"
+
+namespace sq {
+
+class AppOpenAd;
+class PlatformServices;
+
+// The ad SDK's inside: a thread that runs the SDK's work when it falls due in
+// the engine's real time, the state of every ad object, and the simulated
+// network. The main thread opens a window each frame (RunUntil) and waits
+// until the thread has done everything due by then, so the thread never runs
+// beside the frame and a run with the same seed is the same run.
+class AdRuntime {
+public:
+    AdRuntime(PlatformServices& services, uint32_t seed);
+    // The running engine's SDK, started on first use (main thread).
+    static AdRuntime& Current();
+    // The SDK if it runs, else null: ad objects may outlive the engine (a
+    // static, a test's local) and then have nothing left to tell.
+    static AdRuntime* Live();
+    ~AdRuntime();
+    AdRuntime(const AdRuntime&) = delete;
+    AdRuntime& operator=(const AdRuntime&) = delete;
+
+    // Main thread: lets the SDK thread run everything due by `now` and waits for it.
+    void RunUntil(double now);
+    bool OnSdkThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+    // The SDK's clock: the frame's real time, or inside SDK work the time it fell due.
+    double Now() const;
+
+    // SDK entry points.
+    void Initialize(std::function<void(const InitializationStatus&)> completion);
+    bool initialized() const { return initialized_; }
+    void OpenInspector(std::function<void(const AdError*)> callback);
+    int SubscribeAppState(std::function<void(AppState)> handler);
+    void UnsubscribeAppState(int handle);
+    void FocusChanged(bool focused);
+
+    // Ad objects, by id. `owner` is the public object (BannerView*, ...).
+    uint64_t Create(AdKind kind, std::string adUnitId, void* owner);
+    void SetBannerLayout(uint64_t id, AdSize size, AdPosition position);
+    void Adopt(uint64_t id, void* owner);
+    void Destroy(uint64_t id);
+    void Load(uint64_t id, const AdRequest& request);
+    void LoadAppOpen(std::string adUnitId, ScreenOrientation orientation, const AdRequest& request,
+                     std::function<void(std::unique_ptr<AppOpenAd>, const AdError*)> completion);
+    bool IsLoaded(uint64_t id) const;
+    void Show(uint64_t id);
+    void SetBannerVisible(uint64_t id, bool visible);
+    Reward RewardOf(uint64_t id) const;
+
+    // The network side.
+    AdNetworkProfile profile;
+    bool networkOffline = false;
+    void FailNextLoad(AdKind kind) { ++failNext_[static_cast<size_t>(kind)]; }
+    std::vector<std::string> Describe() const;
+    bool CloseFullScreen();
+    bool TapBanner();
+    struct Showing {
+        AdKind kind;
+        std::string adUnitId;
+        double shownAt;
+    };
+    bool FullScreen(Showing& out) const;
+
+private:
+    enum class State { Idle, Loading, Loaded, Failed, Showing, Shown };
+    struct Slot {
+        AdKind kind = AdKind::Banner;
+        std::string unit;
+        void* owner = nullptr;
+        State state = State::Idle;
+        uint64_t loadSerial = 0;
+        AdSize size;
+        AdPosition position = AdPosition::Bottom;
+        ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
+        bool visible = true;    // banners
+        bool paid = false;      // banners: this load's impression was reported
+        bool rewarded = false;  // rewarded: the reward was granted
+        bool closing = false;
+        double shownAt = 0;
+        Reward reward;
+        std::function<void(std::unique_ptr<AppOpenAd>, const AdError*)> appOpenCompletion;
+    };
+    struct Task {
+        double due;
+        uint64_t seq;
+        std::function<void()> work;
+    };
+
+    // Work for the SDK thread at `due` (SDK clock).
+    void At(double due, std::function<void()> work);
+    // Raises an ad event as the profile says: here on the SDK thread, or
+    // through the main-thread hand-off.
+    void Deliver(std::function<void()> raise);
+    template <class T, class F>
+    void Raise(uint64_t id, F&& fn);
+    void Run();
+    Slot* Find(uint64_t id);
+    const Slot* Find(uint64_t id) const;
+    void CompleteLoad(uint64_t id, uint64_t serial, bool ok, AdError error);
+    void Present(uint64_t id);
+    void Grant(uint64_t id);
+    void Close(uint64_t id);
+    void ReportBannerImpression(uint64_t id);
+    float Draw01();
+    double Latency(bool test);
+
+    PlatformServices& services_;
+    std::mt19937 rng_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<Task> tasks_;  // a heap, earliest (due, seq) on top
+    uint64_t nextSeq_ = 0;
+    double horizon_ = 0;
+    double taskTime_ = 0;
+    bool open_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+
+    std::map<uint64_t, Slot> slots_;  // ordered by id: creation order
+    uint64_t nextId_ = 0;
+    uint64_t fullScreen_ = 0;  // the ad on screen, 0 for none
+    std::array<int, 4> failNext_{};
+    bool initialized_ = false;
+    std::vector<std::pair<int, std::function<void(AppState)>>> appStateHandlers_;
+    int nextHandle_ = 0;
+};
+
+}  // namespace sq

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Subsystem.h"
+#include "platform/core/Vector2.h"
+#include "platform/ui/PointerEventData.h"
+
+namespace sq {
+
+class GameObject;
+class Graphic;
+class MinimapMarker;
+
+// The user-interface slot of the frame. After input it routes the mouse's
+// left button and every touch to the topmost shown raycast target under
+// them (higher canvas sort order first, then draw order: children over their
+// parent, later siblings over earlier ones) and on to the nearest object up
+// the hierarchy that handles the event: enter, exit, down, up, click, begin
+// drag, drag, end drag. It keeps the selected object and, after LateUpdate,
+// advances the colour fades of the controls. While a system overlay (a
+// full-screen ad) covers the screen, pointers reach nothing.
+class EventSystem final : public Subsystem {
+public:
+    // The engine's event system, installed on first use.
+    static EventSystem& current();
+    static EventSystem* currentOrNull();
+
+    // Pixels a pressed pointer must move before a drag begins.
+    float pixelDragThreshold = 10;
+
+    void RouteInput() override;
+    void LateFrame(float unscaledDt) override;
+    void SceneUnloaded() override;
+
+    // Topmost first. Only enabled raycast targets on active objects under shown canvases count.
+    std::vector<Graphic*> RaycastAll(Vector2 screenPosition) const;
+    // The object of the topmost raycast target there, or null.
+    GameObject* ObjectAt(Vector2 screenPosition) const;
+    bool IsPointerOverGameObject(int pointerId = PointerEventData::kMousePointer) const;
+
+    GameObject* currentSelectedGameObject() const;
+    void SetSelectedGameObject(GameObject* go);
+
+    // Console and test entry points, as a player would use the controls:
+    // nothing happens (false, with the reason in `why`) when the control is
+    // inactive, covered by something else at its centre, or not interactable.
+    // A press and release at the centre of the control's rectangle.
+    static bool Click(GameObject& control, std::string* why = nullptr);
+    // Set the control's value; its change handlers run only on a change.
+    static bool SetToggle(GameObject& control, bool on, std::string* why = nullptr);
+    static bool SetSlider(GameObject& control, float value, std::string* why = nullptr);
+    static bool SetDropdown(GameObject& control, int index, std::string* why = nullptr);
+
+    // Registration of graphics and minimap markers (by their OnEnable/OnDisable).
+    void Register(Graphic& g);
+    void Unregister(Graphic& g);
+    void RegisterMarker(MinimapMarker& m);
+    void UnregisterMarker(MinimapMarker& m);
+    const std::vector<MinimapMarker*>& markers() const { return markers_; }
+
+private:
+    struct Pointer {
+        int id = 0;
+        bool pressed = false;
+        bool seen = false;  // has a position to measure movement from
+        PointerEventData data;
+        std::vector<Ref<GameObject>> hovered;  // the objects it is inside, innermost first
+    };
+
+    Pointer& PointerFor(int id);
+    // One step of a pointer: moved to `position`; pressed and/or released this step.
+    void Step(Pointer& p, Vector2 position, bool down, bool up, bool hoverWhileUp, bool cancelled);
+    void UpdateHover(Pointer& p, GameObject* hit);
+    void Press(Pointer& p, GameObject* hit);
+    void Drag(Pointer& p);
+    void Release(Pointer& p, GameObject* hit, bool cancelled);
+    // The control at `control` as the player could reach it, or false with why.
+    static bool Reachable(GameObject& control, std::string* why);
+
+    std::vector<Graphic*> graphics_;
+    std::vector<MinimapMarker*> markers_;
+    std::vector<Pointer> pointers_;
+    Ref<GameObject> selected_;
+    bool mouseSeen_ = false;
+};
+
+}  // namespace sq
