@@ -1,10 +1,20 @@
 #include "platform/reflect/EngineTypes.h"
 
+#include "platform/core/Assets.h"
+#include "platform/core/Sprite.h"
+#include "platform/core/Texture.h"
 #include "platform/core/Transform.h"
+#include "platform/reflect/AssetResolvers.h"
 #include "platform/reflect/TypeInfo.h"
 
 namespace sq {
 
-void RegisterEngineTypes() { TypeRegistry::Register<Transform>(); }
+void RegisterEngineTypes()
+{
+    TypeRegistry::Register<Transform>();
+    // Scene files name textures and sprites ("skin": "SnakeSkin2").
+    AssetResolvers::Register("Texture", [](std::string_view n) -> Object* { return Assets::Named<Texture>(n); });
+    AssetResolvers::Register("Sprite", [](std::string_view n) -> Object* { return Assets::Named<Sprite>(n); });
+}
 
 } // namespace sq

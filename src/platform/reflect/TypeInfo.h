@@ -134,6 +134,13 @@ public:
     // Includes the fields and operations of a reflected base class.
     template <class B>
     void Base();
+    // Lets scene files and the console also write a value of this type as one string.
+    void Text(bool (*fromString)(void* value, std::string_view text, std::string* error),
+              std::string (*toString)(const void* value))
+    {
+        info_.fromString = fromString;
+        info_.toString = toString;
+    }
 
 private:
     TypeInfo& info_;

@@ -88,14 +88,12 @@ void PersistentCall::Reflect(Reflector& r)
     r.Field("target", &PersistentCall::target);
     r.Field("call", &PersistentCall::call);
     r.Field("arg", &PersistentCall::arg);
-    // The description being built is already the registered one (see
-    // detail::TypeOfExact), so the one-string form can be attached here and
-    // holds wherever the type is used, registered or not.
-    auto& self = const_cast<TypeInfo&>(TypeOf<PersistentCall>());
-    self.fromString = [](void* value, std::string_view text, std::string* error) {
-        return Parse(text, *static_cast<PersistentCall*>(value), error);
-    };
-    self.toString = [](const void* value) { return static_cast<const PersistentCall*>(value)->ToString(); };
+    // Scene files write a listener in one string: "[PATH:]Type.Op[(ARG)]".
+    r.Text(
+        [](void* value, std::string_view text, std::string* error) {
+            return Parse(text, *static_cast<PersistentCall*>(value), error);
+        },
+        [](const void* value) { return static_cast<const PersistentCall*>(value)->ToString(); });
 }
 
 bool PersistentCall::Parse(std::string_view text, PersistentCall& out, std::string* error)

@@ -1,6 +1,9 @@
 #include "platform/ui/UiTypes.h"
 
+#include "platform/core/Assets.h"
+#include "platform/reflect/AssetResolvers.h"
 #include "platform/reflect/TypeInfo.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ColorBlock.h"
@@ -20,6 +23,7 @@ namespace sq {
 
 void RegisterUiTypes()
 {
+    AssetResolvers::Register("Font", [](std::string_view n) -> Object* { return Assets::Named<Font>(n); });
     TypeRegistry::Register<PersistentCall>();
     TypeRegistry::Register<ColorBlock>();
     TypeRegistry::Register<DropdownOption>();
