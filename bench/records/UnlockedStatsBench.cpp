@@ -28,7 +28,8 @@ void BM_WriteUnlockedStats(benchmark::State& state)
 {
     const std::string path = sq::PlayerData::FilePath(TempDir());
     sq::PlayerData data = FourSnakes();
-    for (auto _ : state) benchmark::DoNotOptimize(data.WriteStats(data, path));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(data.WriteStats(data, path));
 }
 BENCHMARK(BM_WriteUnlockedStats)->Unit(benchmark::kMicrosecond);
 
@@ -38,8 +39,9 @@ void BM_ReadUnlockedStats(benchmark::State& state)
     sq::PlayerData data = FourSnakes();
     data.WriteStats(data, path);
     sq::PlayerData reader(4, 3);
-    for (auto _ : state) benchmark::DoNotOptimize(reader.ReadStats(path));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reader.ReadStats(path));
 }
 BENCHMARK(BM_ReadUnlockedStats)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace

@@ -117,7 +117,7 @@ std::string FindAssets(const Options& o, const char* argv0)
     return "assets";
 }
 
-} // namespace
+}  // namespace
 
 int RunApp(int argc, char** argv)
 {
@@ -145,9 +145,8 @@ int RunApp(int argc, char** argv)
     {
         Engine engine(EngineOptions{assets, o.seed});
         engine.input().SetDeviceType(o.handheld ? DeviceType::Handheld : DeviceType::Desktop);
-        engine.SetSceneActivatedListener([](const Scene& s) {
-            std::printf("scene: %d %s\n", s.buildIndex(), s.name().c_str());
-        });
+        engine.SetSceneActivatedListener(
+            [](const Scene& s) { std::printf("scene: %d %s\n", s.buildIndex(), s.name().c_str()); });
         // What the device reports, as the command line sets it.
         if (o.memoryMb >= 0) SystemInfo::SetMemoryOverride(o.memoryMb);
         if (o.offline) Application::SetOffline(true);
@@ -187,4 +186,4 @@ int RunApp(int argc, char** argv)
     return status;
 }
 
-} // namespace sq
+}  // namespace sq

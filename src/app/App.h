@@ -6,4 +6,4 @@ namespace sq {
 // windowed player, the headless demo or the automation console.
 int RunApp(int argc, char** argv);
 
-} // namespace sq
+}  // namespace sq

@@ -11,11 +11,11 @@
 #include "platform/input/Input.h"
 #include "platform/reflect/TypeInfo.h"
 #include "platform/reflect/ValueText.h"
-#include "platform/storage/AppPaths.h"
-#include "platform/storage/FileSystem.h"
 #include "platform/services/AdKind.h"
 #include "platform/services/AdNetwork.h"
 #include "platform/services/Application.h"
+#include "platform/storage/AppPaths.h"
+#include "platform/storage/FileSystem.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/ui/EventSystem.h"
 
@@ -34,7 +34,8 @@ std::vector<std::string> Tokenize(std::string_view line)
     std::vector<std::string> out;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
         if (i >= line.size()) break;
         std::string word;
         if (line[i] == '"') {
@@ -66,17 +67,21 @@ std::string RestAfter(std::string_view line, int skip)
 {
     size_t i = 0;
     for (int w = 0; w < skip; ++w) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         if (i < line.size() && line[i] == '"') {
             size_t end = line.find('"', i + 1);
             i = end == std::string_view::npos ? line.size() : end + 1;
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                ++i;
         }
     }
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
     std::string rest(line.substr(i));
-    while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ')) rest.pop_back();
+    while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' '))
+        rest.pop_back();
     return rest;
 }
 
@@ -84,7 +89,8 @@ int ParseIntArg(const std::string& s)
 {
     int v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) throw ScriptError{"expected an integer, got '" + s + "'"};
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+        throw ScriptError{"expected an integer, got '" + s + "'"};
     return v;
 }
 
@@ -270,9 +276,12 @@ std::string GameFilePath(const std::string& name)
     return AppPaths::persistentDataPath() + "\\" + name;
 }
 
-} // namespace
+}  // namespace
 
-Console::Console(Engine& engine, float stepSeconds, std::FILE* out) : engine_(engine), step_(stepSeconds), out_(out) {}
+Console::Console(Engine& engine, float stepSeconds, std::FILE* out)
+    : engine_(engine), step_(stepSeconds), out_(out)
+{
+}
 
 void Console::Answer(std::string_view value)
 {
@@ -383,10 +392,14 @@ bool Console::RunLine(std::string_view line, int n)
         } else if (cmd == "touch") {
             need(4);
             TouchPhase phase;
-            if (w[1] == "down") phase = TouchPhase::Began;
-            else if (w[1] == "move") phase = TouchPhase::Moved;
-            else if (w[1] == "up") phase = TouchPhase::Ended;
-            else throw ScriptError{"touch down, move or up"};
+            if (w[1] == "down")
+                phase = TouchPhase::Began;
+            else if (w[1] == "move")
+                phase = TouchPhase::Moved;
+            else if (w[1] == "up")
+                phase = TouchPhase::Ended;
+            else
+                throw ScriptError{"touch down, move or up"};
             input.FeedTouch(ParseIntArg(w[2]), phase, {ParseFloatArg(w[3]), ParseFloatArg(w[4])});
         } else if (cmd == "focus") {
             need(1);
@@ -402,7 +415,8 @@ bool Console::RunLine(std::string_view line, int n)
             if (!op) throw ScriptError{t.type->name + " has no operation '" + t.members[0] + "'"};
             if (!t.component) throw ScriptError{"no " + t.type->name + " in the scene"};
             if (w.size() - 2 != op->parameters.size())
-                throw ScriptError{op->name + " takes " + std::to_string(op->parameters.size()) + " arguments"};
+                throw ScriptError{op->name + " takes " + std::to_string(op->parameters.size()) +
+                                  " arguments"};
             std::vector<Cursor> args(op->parameters.size());
             std::vector<void*> argPtrs;
             for (size_t i = 0; i < op->parameters.size(); ++i) {
@@ -472,19 +486,22 @@ bool Console::RunLine(std::string_view line, int n)
             if (!done) Answer("ignored: " + why);
         } else if (cmd == "pointer") {
             need(3);
-            if (w[1] != "down" && w[1] != "move" && w[1] != "up") throw ScriptError{"pointer down, move or up"};
+            if (w[1] != "down" && w[1] != "move" && w[1] != "up")
+                throw ScriptError{"pointer down, move or up"};
             input.FeedMousePosition({ParseFloatArg(w[2]), ParseFloatArg(w[3])});
             if (w[1] != "move") input.FeedMouseButton(0, w[1] == "down");
         } else if (cmd == "ad") {
             need(1);
             if (w[1] == "list") {
-                for (const std::string& entry : AdNetwork::List()) Answer(entry);
+                for (const std::string& entry : AdNetwork::List())
+                    Answer(entry);
             } else if (w[1] == "close") {
                 if (!AdNetwork::CloseFullScreenAd()) throw ScriptError{"no full-screen ad is showing"};
             } else if (w[1] == "fail-next") {
                 need(2);
                 AdKind kind;
-                if (!ParseAdKind(w[2], kind)) throw ScriptError{"ad kinds: banner, interstitial, rewarded, appopen"};
+                if (!ParseAdKind(w[2], kind))
+                    throw ScriptError{"ad kinds: banner, interstitial, rewarded, appopen"};
                 AdNetwork::FailNextLoad(kind);
             } else if (w[1] == "offline") {
                 need(2);
@@ -586,4 +603,4 @@ bool Console::RunLine(std::string_view line, int n)
     return true;
 }
 
-} // namespace sq
+}  // namespace sq

@@ -40,4 +40,4 @@ private:
     std::vector<Release> releaseAfterFrame_;
 };
 
-} // namespace sq
+}  // namespace sq

@@ -28,7 +28,6 @@ public:
     static std::unique_ptr<AudioClip> ParseWav(std::string_view bytes, std::string_view origin,
                                                std::string* error);
 
-
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }              // sample frames per second
     int samples() const { return samples_; }                  // sample frames (one per channel each)

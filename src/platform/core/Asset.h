@@ -14,4 +14,4 @@ public:
     std::string name;
 };
 
-} // namespace sq
+}  // namespace sq

@@ -10,4 +10,4 @@ std::vector<std::unique_ptr<Asset>>& Assets::library()
     return *assets;
 }
 
-} // namespace sq
+}  // namespace sq

@@ -37,4 +37,4 @@ private:
     static std::vector<std::unique_ptr<Asset>>& library();
 };
 
-} // namespace sq
+}  // namespace sq

@@ -16,7 +16,8 @@ Component::~Component()
     if (!e) return;
     e->Unregister(*this);
     if (startQueued_) {
-        std::replace(e->pendingStart_.begin(), e->pendingStart_.end(), this, static_cast<Component*>(nullptr));
+        std::replace(e->pendingStart_.begin(), e->pendingStart_.end(), this,
+                     static_cast<Component*>(nullptr));
         std::replace(e->startBuffer_.begin(), e->startBuffer_.end(), this, static_cast<Component*>(nullptr));
     }
     e->StopSequencesOf(*this);
@@ -26,7 +27,10 @@ Component::~Component()
     }
 }
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const
+{
+    return gameObject_->transform();
+}
 
 void Component::setEnabled(bool value)
 {
@@ -39,11 +43,20 @@ void Component::setEnabled(bool value)
     if (!value && onEnabled_) e.DisableComponent(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return onEnabled_; }
+bool Component::isActiveAndEnabled() const
+{
+    return onEnabled_;
+}
 
-void Component::StartCoroutine(Coroutine sequence) { Engine::current().StartSequence(*this, std::move(sequence)); }
+void Component::StartCoroutine(Coroutine sequence)
+{
+    Engine::current().StartSequence(*this, std::move(sequence));
+}
 
-void Component::StopAllCoroutines() { Engine::current().StopSequencesOf(*this); }
+void Component::StopAllCoroutines()
+{
+    Engine::current().StopSequencesOf(*this);
+}
 
 namespace {
 const OperationInfo* FindCallable(const Component& c, std::string_view name)
@@ -51,9 +64,9 @@ const OperationInfo* FindCallable(const Component& c, std::string_view name)
     if (!c.attached()) return nullptr;  // a loose component has no type to look in
     const OperationInfo* op = c.type().FindOperation(name);
     if (!op) {
-        Debug::LogError("Trying to Invoke method: " + c.type().name + "." + std::string(name) +
-                            " couldn't be called.",
-                        &c);
+        Debug::LogError(
+            "Trying to Invoke method: " + c.type().name + "." + std::string(name) + " couldn't be called.",
+            &c);
         return nullptr;
     }
     if (!op->parameters.empty()) {
@@ -64,7 +77,7 @@ const OperationInfo* FindCallable(const Component& c, std::string_view name)
     }
     return op;
 }
-} // namespace
+}  // namespace
 
 void Component::Invoke(std::string_view operation, float delay)
 {
@@ -116,4 +129,4 @@ bool Component::IsInvoking(std::string_view operation) const
     return false;
 }
 
-} // namespace sq
+}  // namespace sq

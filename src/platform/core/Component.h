@@ -80,7 +80,8 @@ private:
 
     GameObject* gameObject_ = nullptr;
     const TypeInfo* type_ = nullptr;
-    uint32_t slots_[4] = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};  // places in the engine's dispatch lists
+    uint32_t slots_[4] = {UINT32_MAX, UINT32_MAX, UINT32_MAX,
+                          UINT32_MAX};  // places in the engine's dispatch lists
     bool enabled_ = true;
     bool awoken_ = false;
     bool onEnabled_ = false;  // OnEnable ran and OnDisable has not yet
@@ -89,4 +90,4 @@ private:
     bool destroying_ = false;
 };
 
-} // namespace sq
+}  // namespace sq

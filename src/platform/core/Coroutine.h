@@ -22,11 +22,11 @@ class Coroutine {
 public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double wakeAt = 0;                          // game or real time, per `wait`
-        int waitFrame = 0;                          // frame in which the wait began
+        double wakeAt = 0;                             // game or real time, per `wait`
+        int waitFrame = 0;                             // frame in which the wait began
         const std::function<bool()>* until = nullptr;  // lives in the sequence's frame
-        std::coroutine_handle<promise_type> inner;  // a sequence this one waits for
-        detail::LifeRecord* definer = nullptr;      // the component whose member this is
+        std::coroutine_handle<promise_type> inner;     // a sequence this one waits for
+        detail::LifeRecord* definer = nullptr;         // the component whose member this is
 
         // A member sequence receives its object first; remember it so the
         // sequence stops if that component dies while another one runs it.
@@ -41,7 +41,10 @@ public:
         promise_type() = default;
         ~promise_type();
 
-        Coroutine get_return_object() { return Coroutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Coroutine get_return_object()
+        {
+            return Coroutine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -86,7 +89,7 @@ namespace detail {
 double SchedulerGameTime();
 double SchedulerRealTime();
 int SchedulerFrame();
-} // namespace detail
+}  // namespace detail
 
 // Waits `seconds` of game time; stands still while the time scale is 0.
 struct WaitForSeconds {
@@ -117,16 +120,22 @@ struct WaitForSecondsRealtime {
 // Resumes in the next frame's sequence step.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Coroutine::Handle h) const noexcept { h.promise().wait = WaitKind::NextFrame;
-        h.promise().waitFrame = detail::SchedulerFrame(); }
+    void await_suspend(Coroutine::Handle h) const noexcept
+    {
+        h.promise().wait = WaitKind::NextFrame;
+        h.promise().waitFrame = detail::SchedulerFrame();
+    }
     void await_resume() const noexcept {}
 };
 
 // Resumes at the end of this frame, after the camera and drawing.
 struct WaitForEndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Coroutine::Handle h) const noexcept { h.promise().wait = WaitKind::EndOfFrame;
-        h.promise().waitFrame = detail::SchedulerFrame(); }
+    void await_suspend(Coroutine::Handle h) const noexcept
+    {
+        h.promise().wait = WaitKind::EndOfFrame;
+        h.promise().waitFrame = detail::SchedulerFrame();
+    }
     void await_resume() const noexcept {}
 };
 
@@ -143,4 +152,4 @@ struct WaitUntil {
     void await_resume() const noexcept {}
 };
 
-} // namespace sq
+}  // namespace sq

@@ -18,19 +18,37 @@ std::vector<LogSink*>& Sinks()
 const char* Prefix(LogType type)
 {
     switch (type) {
-    case LogType::Warning: return "warning: ";
-    case LogType::Error: return "error: ";
-    default: return "log: ";
+        case LogType::Warning:
+            return "warning: ";
+        case LogType::Error:
+            return "error: ";
+        default:
+            return "log: ";
     }
 }
-} // namespace
+}  // namespace
 
-void Debug::Log(std::string_view m, const Object* c) { Write(LogType::Log, m, c); }
-void Debug::LogWarning(std::string_view m, const Object* c) { Write(LogType::Warning, m, c); }
-void Debug::LogError(std::string_view m, const Object* c) { Write(LogType::Error, m, c); }
+void Debug::Log(std::string_view m, const Object* c)
+{
+    Write(LogType::Log, m, c);
+}
+void Debug::LogWarning(std::string_view m, const Object* c)
+{
+    Write(LogType::Warning, m, c);
+}
+void Debug::LogError(std::string_view m, const Object* c)
+{
+    Write(LogType::Error, m, c);
+}
 
-void Debug::SetEnabled(bool on) { g_enabled = on; }
-bool Debug::IsEnabled() { return g_enabled; }
+void Debug::SetEnabled(bool on)
+{
+    g_enabled = on;
+}
+bool Debug::IsEnabled()
+{
+    return g_enabled;
+}
 
 void Debug::AddSink(LogSink* sink)
 {
@@ -47,7 +65,8 @@ void Debug::RemoveSink(LogSink* sink)
 void Debug::Write(LogType type, std::string_view message, const Object* context)
 {
     if (!g_enabled) return;
-    for (LogSink* sink : Sinks()) sink->Write(type, message, context);
+    for (LogSink* sink : Sinks())
+        sink->Write(type, message, context);
 }
 
 void ConsoleLogSink::Write(LogType type, std::string_view message, const Object*)
@@ -80,4 +99,4 @@ bool MemoryLogSink::Contains(std::string_view text) const
                        [&](const Entry& e) { return e.message.find(text) != std::string::npos; });
 }
 
-} // namespace sq
+}  // namespace sq

@@ -78,4 +78,4 @@ public:
     std::vector<Entry> entries;
 };
 
-} // namespace sq
+}  // namespace sq

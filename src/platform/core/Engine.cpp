@@ -1,8 +1,8 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
-#include <exception>
 #include <cassert>
+#include <exception>
 #include <unordered_set>
 
 #include "platform/core/Debug.h"
@@ -23,13 +23,22 @@ constexpr double kTimeEpsilon = 1e-6;
 // memory far more than it computes; asking for the one this many places
 // ahead lets those waits overlap instead of queueing one after another.
 constexpr size_t kPrefetchAhead = 16;
-} // namespace
+}  // namespace
 
 namespace detail {
-double SchedulerGameTime() { return g_current ? g_current->gameTime() : 0; }
-double SchedulerRealTime() { return g_current ? g_current->realTime() : 0; }
-int SchedulerFrame() { return Time::frameCount; }
-} // namespace detail
+double SchedulerGameTime()
+{
+    return g_current ? g_current->gameTime() : 0;
+}
+double SchedulerRealTime()
+{
+    return g_current ? g_current->realTime() : 0;
+}
+int SchedulerFrame()
+{
+    return Time::frameCount;
+}
+}  // namespace detail
 
 Engine::Engine(EngineOptions options) : options_(std::move(options))
 {
@@ -50,7 +59,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options))
     persistent_ = persistentOwned_.get();
     templates_ = templatesOwned_.get();
     active_ = activeOwned_.get();
-    for (auto& list : lists_) list.items.reserve(1024);
+    for (auto& list : lists_)
+        list.items.reserve(1024);
     sequences_.reserve(256);
     invokes_.reserve(256);
 }
@@ -65,7 +75,8 @@ Engine::~Engine()
         if (e.handle) e.handle.destroy();
     }
     sequences_.clear();
-    for (auto& s : subsystems_) s.reset();
+    for (auto& s : subsystems_)
+        s.reset();
     g_current = nullptr;
 }
 
@@ -75,16 +86,25 @@ Engine& Engine::current()
     return *g_current;
 }
 
-Engine* Engine::currentOrNull() { return g_current; }
+Engine* Engine::currentOrNull()
+{
+    return g_current;
+}
 
 void Engine::Install(SubsystemSlot slot, std::unique_ptr<Subsystem> subsystem)
 {
     subsystems_[static_cast<size_t>(slot)] = std::move(subsystem);
 }
 
-std::vector<Scene*> Engine::loadedScenes() const { return {active_, persistent_}; }
+std::vector<Scene*> Engine::loadedScenes() const
+{
+    return {active_, persistent_};
+}
 
-size_t Engine::componentCount() const { return lists_[kAll].items.size() - lists_[kAll].nulls; }
+size_t Engine::componentCount() const
+{
+    return lists_[kAll].items.size() - lists_[kAll].nulls;
+}
 
 template <class Hook>
 void Engine::DispatchStarted(ListId list, Hook hook)
@@ -150,7 +170,8 @@ void Engine::Frame(float realDelta)
     RunSequences(false);
 
     // 8. Animators, navigation agents, particle systems.
-    for (SubsystemSlot slot : {SubsystemSlot::Animation, SubsystemSlot::Navigation, SubsystemSlot::Particles}) {
+    for (SubsystemSlot slot :
+         {SubsystemSlot::Animation, SubsystemSlot::Navigation, SubsystemSlot::Particles}) {
         if (auto* s = subsystem(slot)) s->Advance(Time::deltaTime, unscaled);
     }
 
@@ -230,8 +251,9 @@ void Engine::RunInvokes()
         // the entry is used after it.
         op->invoke(*op, static_cast<Object*>(target), nullptr, nullptr);
     }
-    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.cancelled; }),
-                   invokes_.end());
+    invokes_.erase(
+        std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.cancelled; }),
+        invokes_.end());
 }
 
 bool Engine::AdvanceSequence(Coroutine::Handle h, bool endOfFrame)
@@ -240,21 +262,29 @@ bool Engine::AdvanceSequence(Coroutine::Handle h, bool endOfFrame)
     if (p.definer && !p.definer->target) return false;  // its component is gone: stop
     bool due = false;
     switch (p.wait) {
-    case WaitKind::Sequence:
-        // An inner sequence whose component is gone can never end; the outer stops with it.
-        if (!p.inner.done() && !AdvanceSequence(p.inner, endOfFrame)) return false;
-        due = p.inner.done();
-        break;
-    case WaitKind::EndOfFrame: due = endOfFrame; break;
-    case WaitKind::NextFrame: due = !endOfFrame && Time::frameCount > p.waitFrame; break;
-    case WaitKind::GameTime:
-        due = !endOfFrame && Time::frameCount > p.waitFrame && gameTime_ + kTimeEpsilon >= p.wakeAt;
-        break;
-    case WaitKind::RealTime:
-        due = !endOfFrame && Time::frameCount > p.waitFrame && realTime_ + kTimeEpsilon >= p.wakeAt;
-        break;
-    case WaitKind::Until: due = !endOfFrame && Time::frameCount > p.waitFrame && (*p.until)(); break;
-    case WaitKind::None: due = !endOfFrame; break;
+        case WaitKind::Sequence:
+            // An inner sequence whose component is gone can never end; the outer stops with it.
+            if (!p.inner.done() && !AdvanceSequence(p.inner, endOfFrame)) return false;
+            due = p.inner.done();
+            break;
+        case WaitKind::EndOfFrame:
+            due = endOfFrame;
+            break;
+        case WaitKind::NextFrame:
+            due = !endOfFrame && Time::frameCount > p.waitFrame;
+            break;
+        case WaitKind::GameTime:
+            due = !endOfFrame && Time::frameCount > p.waitFrame && gameTime_ + kTimeEpsilon >= p.wakeAt;
+            break;
+        case WaitKind::RealTime:
+            due = !endOfFrame && Time::frameCount > p.waitFrame && realTime_ + kTimeEpsilon >= p.wakeAt;
+            break;
+        case WaitKind::Until:
+            due = !endOfFrame && Time::frameCount > p.waitFrame && (*p.until)();
+            break;
+        case WaitKind::None:
+            due = !endOfFrame;
+            break;
     }
     if (due) {
         p.wait = WaitKind::None;
@@ -289,7 +319,8 @@ void Engine::RunSequences(bool endOfFrame)
 void Engine::StartSequence(Component& runner, Coroutine sequence)
 {
     if (!runner.attached() || !runner.gameObject().activeInHierarchy()) {
-        Debug::LogWarning("A timed sequence could not be started because its runner's object is inactive", &runner);
+        Debug::LogWarning("A timed sequence could not be started because its runner's object is inactive",
+                          &runner);
         return;
     }
     Coroutine::Handle h = sequence.Release();
@@ -367,7 +398,8 @@ void Engine::Activate(GameObject& root)
                 c->awoken_ = true;
                 c->Awake();
             }
-            if (c->enabled_ && !c->onEnabled_ && root.activeInHierarchy_ && !c->destroying_) EnableComponent(*c);
+            if (c->enabled_ && !c->onEnabled_ && root.activeInHierarchy_ && !c->destroying_)
+                EnableComponent(*c);
         }
     }
     for (size_t i = 0; i < root.transform_->children_.size(); ++i) {
@@ -391,7 +423,10 @@ void Engine::Deactivate(GameObject& root)
     }
 }
 
-void Engine::BeginBatch() { ++batchDepth_; }
+void Engine::BeginBatch()
+{
+    ++batchDepth_;
+}
 
 void Engine::EndBatch()
 {
@@ -413,7 +448,8 @@ void Engine::EndBatch()
 
 void Engine::EndBatchDiscarding(size_t mark)
 {
-    if (mark < batchComponents_.size()) batchComponents_.erase(batchComponents_.begin() + static_cast<long>(mark), batchComponents_.end());
+    if (mark < batchComponents_.size())
+        batchComponents_.erase(batchComponents_.begin() + static_cast<long>(mark), batchComponents_.end());
     if (batchDepth_ > 0) --batchDepth_;
 }
 
@@ -434,9 +470,10 @@ namespace {
 void CollectSubtree(GameObject& go, std::vector<GameObject*>& out)
 {
     out.push_back(&go);
-    for (Transform* child : go.transform().children()) CollectSubtree(child->gameObject(), out);
+    for (Transform* child : go.transform().children())
+        CollectSubtree(child->gameObject(), out);
 }
-} // namespace
+}  // namespace
 
 void Engine::DestroyNow(GameObject& go)
 {
@@ -467,11 +504,14 @@ void Engine::DestroyNow(GameObject& go)
     std::vector<std::unique_ptr<GameObject>> owned;
     owned.reserve(subtree.size());
     auto& objects = scene.objects_;
-    auto keep = std::stable_partition(objects.begin(), objects.end(),
-                                      [&](const std::unique_ptr<GameObject>& p) { return !doomed.count(p.get()); });
-    for (auto it = keep; it != objects.end(); ++it) owned.push_back(std::move(*it));
+    auto keep =
+        std::stable_partition(objects.begin(), objects.end(),
+                              [&](const std::unique_ptr<GameObject>& p) { return !doomed.count(p.get()); });
+    for (auto it = keep; it != objects.end(); ++it)
+        owned.push_back(std::move(*it));
     objects.erase(keep, objects.end());
-    while (!owned.empty()) owned.pop_back();
+    while (!owned.empty())
+        owned.pop_back();
 }
 
 void Engine::DestroyScene(Scene& scene)
@@ -492,7 +532,8 @@ void Engine::DestroyScene(Scene& scene)
         }
     }
     scene.roots_.clear();
-    while (!scene.objects_.empty()) scene.objects_.pop_back();
+    while (!scene.objects_.empty())
+        scene.objects_.pop_back();
     for (auto& s : subsystems_) {
         if (s) s->SceneUnloaded();
     }
@@ -506,8 +547,9 @@ void Engine::MoveToScene(GameObject& root, Scene& to)
     CollectSubtree(root, subtree);
     std::unordered_set<GameObject*> moving(subtree.begin(), subtree.end());
     auto& objects = from.objects_;
-    auto keep = std::stable_partition(objects.begin(), objects.end(),
-                                      [&](const std::unique_ptr<GameObject>& p) { return !moving.count(p.get()); });
+    auto keep =
+        std::stable_partition(objects.begin(), objects.end(),
+                              [&](const std::unique_ptr<GameObject>& p) { return !moving.count(p.get()); });
     for (auto it = keep; it != objects.end(); ++it) {
         (*it)->scene_ = &to;
         to.objects_.push_back(std::move(*it));
@@ -633,7 +675,8 @@ bool Engine::LoadNow(int buildIndex, const std::vector<SceneOverride>& overrides
         --batchDepth_;
         batchComponents_.clear();
         scene->roots_.clear();
-        while (!scene->objects_.empty()) scene->objects_.pop_back();
+        while (!scene->objects_.empty())
+            scene->objects_.pop_back();
         Debug::LogError("Scene \"" + entry.name + "\" not loaded: " + error);
         return false;
     }
@@ -646,4 +689,4 @@ bool Engine::LoadNow(int buildIndex, const std::vector<SceneOverride>& overrides
     return true;
 }
 
-} // namespace sq
+}  // namespace sq

@@ -78,7 +78,10 @@ public:
     Scene* buildingScene() const { return building_; }
 
     // Told of every scene activation (the console prints it).
-    void SetSceneActivatedListener(std::function<void(const Scene&)> listener) { sceneActivated_ = std::move(listener); }
+    void SetSceneActivatedListener(std::function<void(const Scene&)> listener)
+    {
+        sceneActivated_ = std::move(listener);
+    }
 
     // Components alive, for tests and the console.
     size_t componentCount() const;
@@ -188,4 +191,4 @@ private:
     int sequenceDepth_ = 0;
 };
 
-} // namespace sq
+}  // namespace sq

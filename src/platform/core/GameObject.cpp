@@ -13,7 +13,8 @@ GameObject::GameObject(std::string n, Scene& scene) : name(std::move(n)), scene_
 GameObject::~GameObject()
 {
     // Components go in reverse order, the transform last.
-    while (!components_.empty()) components_.pop_back();
+    while (!components_.empty())
+        components_.pop_back();
 }
 
 GameObject& GameObject::Create(std::string name, Transform* parent)
@@ -147,7 +148,8 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view t)
 std::string GameObject::path() const
 {
     std::string p = "/" + name;
-    for (Transform* t = transform_->parent(); t; t = t->parent()) p = "/" + t->gameObject().name + p;
+    for (Transform* t = transform_->parent(); t; t = t->parent())
+        p = "/" + t->gameObject().name + p;
     return p;
 }
 
@@ -188,4 +190,4 @@ void DontDestroyOnLoad(GameObject& object)
     e.MoveToScene(root, e.persistentScene());
 }
 
-} // namespace sq
+}  // namespace sq

@@ -105,8 +105,7 @@ void DestroyImmediate(Object& object);
 // Moves the object's root into the scene that outlives scene loads.
 void DontDestroyOnLoad(GameObject& object);
 
-
-} // namespace sq
+}  // namespace sq
 
 #include "platform/core/Transform.h"
 #include "platform/reflect/TypeInfo.h"
@@ -145,7 +144,8 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const
     if (!includeInactive && !activeInHierarchy_) return nullptr;
     if (T* t = GetComponent<T>()) return t;
     for (int i = 0; i < transform_->childCount(); ++i) {
-        if (T* t = transform_->GetChild(i).gameObject().template GetComponentInChildren<T>(includeInactive)) return t;
+        if (T* t = transform_->GetChild(i).gameObject().template GetComponentInChildren<T>(includeInactive))
+            return t;
     }
     return nullptr;
 }
@@ -206,7 +206,8 @@ std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive)
 }
 
 template <class T>
-T& Instantiate(const T& componentOfTemplate, const Vector3& position, const Quaternion& rotation, Transform* parent)
+T& Instantiate(const T& componentOfTemplate, const Vector3& position, const Quaternion& rotation,
+               Transform* parent)
 {
     const GameObject& original = componentOfTemplate.gameObject();
     GameObject& copy = Instantiate(original, position, rotation, parent);
@@ -218,4 +219,4 @@ T& Instantiate(const T& componentOfTemplate, const Vector3& position, const Quat
     return *copy.GetComponent<T>();
 }
 
-} // namespace sq
+}  // namespace sq

@@ -19,7 +19,7 @@ LifeRecordPool& Pool()
     static LifeRecordPool* pool = new LifeRecordPool;
     return *pool;
 }
-} // namespace
+}  // namespace
 
 namespace detail {
 LifeRecord* AcquireLifeRecord(Object* target)
@@ -33,7 +33,7 @@ void ReleaseLifeRecord(LifeRecord* record)
 {
     if (--record->holders == 0) Pool().free.push_back(record);
 }
-} // namespace detail
+}  // namespace detail
 
 Object::Object() : instanceId_(g_nextInstanceId++)
 {
@@ -53,6 +53,9 @@ Object::~Object()
     detail::ReleaseLifeRecord(life_);
 }
 
-void Object::ResetInstanceIds() { g_nextInstanceId = 1; }
+void Object::ResetInstanceIds()
+{
+    g_nextInstanceId = 1;
+}
 
-} // namespace sq
+}  // namespace sq

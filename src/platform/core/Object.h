@@ -17,7 +17,7 @@ struct LifeRecord {
 };
 LifeRecord* AcquireLifeRecord(Object* target);
 void ReleaseLifeRecord(LifeRecord* record);
-} // namespace detail
+}  // namespace detail
 
 // Base of everything that lives in the object world: game objects and
 // components. Each has an instance identifier unique within the run.
@@ -42,4 +42,4 @@ private:
     detail::LifeRecord* life_;
 };
 
-} // namespace sq
+}  // namespace sq

@@ -3,7 +3,10 @@
 namespace sq {
 
 namespace {
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k)
+{
+    return (x << k) | (x >> (32 - k));
+}
 uint32_t SplitMix(uint32_t& z)
 {
     z += 0x9E3779B9u;
@@ -12,11 +15,12 @@ uint32_t SplitMix(uint32_t& z)
     r = (r ^ (r >> 13)) * 0xC2B2AE35u;
     return r ^ (r >> 16);
 }
-} // namespace
+}  // namespace
 
 void Random::InitState(uint32_t seed)
 {
-    for (auto& s : s_) s = SplitMix(seed);
+    for (auto& s : s_)
+        s = SplitMix(seed);
     if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;
 }
 
@@ -40,8 +44,14 @@ int Random::Range(int min, int maxExclusive)
     return static_cast<int>(min + static_cast<int64_t>((static_cast<uint64_t>(Next()) * span) >> 32));
 }
 
-float Random::Range(float min, float maxInclusive) { return min + (maxInclusive - min) * value(); }
+float Random::Range(float min, float maxInclusive)
+{
+    return min + (maxInclusive - min) * value();
+}
 
-float Random::value() { return static_cast<float>(Next() >> 8) / static_cast<float>((1u << 24) - 1); }
+float Random::value()
+{
+    return static_cast<float>(Next() >> 8) / static_cast<float>((1u << 24) - 1);
+}
 
-} // namespace sq
+}  // namespace sq

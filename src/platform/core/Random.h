@@ -20,4 +20,4 @@ private:
     static inline uint32_t s_[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x85A308D3u};
 };
 
-} // namespace sq
+}  // namespace sq

@@ -77,4 +77,4 @@ private:
     detail::LifeRecord* record_ = nullptr;
 };
 
-} // namespace sq
+}  // namespace sq

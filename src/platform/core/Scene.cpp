@@ -9,7 +9,8 @@ Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIn
 Scene::~Scene()
 {
     roots_.clear();
-    while (!objects_.empty()) objects_.pop_back();
+    while (!objects_.empty())
+        objects_.pop_back();
 }
 
-} // namespace sq
+}  // namespace sq

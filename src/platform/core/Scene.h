@@ -34,4 +34,4 @@ private:
     std::vector<GameObject*> roots_;
 };
 
-} // namespace sq
+}  // namespace sq

@@ -9,13 +9,17 @@
 
 namespace sq {
 
-void SceneManager::LoadScene(int buildIndex) { Engine::current().RequestLoad(buildIndex, nullptr); }
+void SceneManager::LoadScene(int buildIndex)
+{
+    Engine::current().RequestLoad(buildIndex, nullptr);
+}
 
 void SceneManager::LoadScene(std::string_view name)
 {
     const int index = BuildIndexOf(name);
     if (index < 0) {
-        Debug::LogError("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the build list");
+        Debug::LogError("Scene '" + std::string(name) +
+                        "' couldn't be loaded because it is not in the build list");
         return;
     }
     LoadScene(index);
@@ -32,20 +36,33 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
 {
     const int index = BuildIndexOf(name);
     if (index < 0) {
-        Debug::LogError("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the build list");
+        Debug::LogError("Scene '" + std::string(name) +
+                        "' couldn't be loaded because it is not in the build list");
         auto op = std::make_shared<AsyncOperation>();
         return op;
     }
     return LoadSceneAsync(index);
 }
 
-Scene& SceneManager::GetActiveScene() { return Engine::current().activeScene(); }
+Scene& SceneManager::GetActiveScene()
+{
+    return Engine::current().activeScene();
+}
 
-int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(Engine::current().buildList_.size()); }
+int SceneManager::sceneCountInBuildSettings()
+{
+    return static_cast<int>(Engine::current().buildList_.size());
+}
 
-void SceneManager::SetBuildList(std::vector<BuildEntry> entries) { Engine::current().buildList_ = std::move(entries); }
+void SceneManager::SetBuildList(std::vector<BuildEntry> entries)
+{
+    Engine::current().buildList_ = std::move(entries);
+}
 
-const std::vector<BuildEntry>& SceneManager::buildList() { return Engine::current().buildList_; }
+const std::vector<BuildEntry>& SceneManager::buildList()
+{
+    return Engine::current().buildList_;
+}
 
 int SceneManager::BuildIndexOf(std::string_view name)
 {
@@ -88,4 +105,4 @@ bool SceneManager::ReadBuildList(const std::string& assetsDir, std::string* erro
     return true;
 }
 
-} // namespace sq
+}  // namespace sq

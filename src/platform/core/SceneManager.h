@@ -58,4 +58,4 @@ public:
     static void SetNextLoadOverrides(std::vector<SceneOverride> overrides);
 };
 
-} // namespace sq
+}  // namespace sq

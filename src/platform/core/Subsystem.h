@@ -8,11 +8,11 @@ namespace sq {
 class Subsystem {
 public:
     virtual ~Subsystem() = default;
-    virtual void BeginFrame() {}                  // before input: hand-offs from other threads
-    virtual void RouteInput() {}                  // after input: pointer events to handlers
-    virtual void FixedStep(float /*dt*/) {}       // simulation step and its callbacks
+    virtual void BeginFrame() {}                                 // before input: hand-offs from other threads
+    virtual void RouteInput() {}                                 // after input: pointer events to handlers
+    virtual void FixedStep(float /*dt*/) {}                      // simulation step and its callbacks
     virtual void Advance(float /*dt*/, float /*unscaledDt*/) {}  // after sequences
-    virtual void LateFrame(float /*unscaledDt*/) {}  // after LateUpdate: cameras, drawing, mixing
+    virtual void LateFrame(float /*unscaledDt*/) {}              // after LateUpdate: cameras, drawing, mixing
     virtual void SceneUnloaded() {}
 };
 
@@ -29,4 +29,4 @@ enum class SubsystemSlot {
     Count
 };
 
-} // namespace sq
+}  // namespace sq

@@ -42,7 +42,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     if (newParent) {
         Scene& target = newParent->gameObject().scene();
         if (&target != &scene) Engine::current().MoveToScene(go, target);
-        target.roots_.erase(std::remove(target.roots_.begin(), target.roots_.end(), &go), target.roots_.end());
+        target.roots_.erase(std::remove(target.roots_.begin(), target.roots_.end(), &go),
+                            target.roots_.end());
         parent_ = newParent;
         newParent->children_.push_back(this);
     }
@@ -59,7 +60,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
 Transform& Transform::root()
 {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return *t;
 }
 
@@ -114,18 +116,23 @@ bool Transform::IsChildOf(const Transform& other) const
 Quaternion Transform::rotation() const
 {
     Quaternion q = localRotation_;
-    for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+    for (const Transform* p = parent_; p; p = p->parent_)
+        q = p->localRotation_ * q;
     return q;
 }
 
 Vector3 Transform::lossyScale() const
 {
     Vector3 s = localScale_;
-    for (const Transform* p = parent_; p; p = p->parent_) s = Vector3::Scale(p->localScale_, s);
+    for (const Transform* p = parent_; p; p = p->parent_)
+        s = Vector3::Scale(p->localScale_, s);
     return s;
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vector3 Transform::position() const
+{
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
 
 void Transform::setPosition(const Vector3& p)
 {
@@ -174,7 +181,10 @@ void Transform::LookAt(const Vector3& target, const Vector3& worldUp)
     setRotation(Quaternion::LookRotation(d, worldUp));
 }
 
-void Transform::LookAt(const Transform& target, const Vector3& worldUp) { LookAt(target.position(), worldUp); }
+void Transform::LookAt(const Transform& target, const Vector3& worldUp)
+{
+    LookAt(target.position(), worldUp);
+}
 
 Vector3 Transform::TransformPoint(const Vector3& local) const
 {
@@ -185,12 +195,16 @@ Vector3 Transform::TransformPoint(const Vector3& local) const
     return p;
 }
 
-Vector3 Transform::TransformDirection(const Vector3& local) const { return rotation() * local; }
+Vector3 Transform::TransformDirection(const Vector3& local) const
+{
+    return rotation() * local;
+}
 
 Vector3 Transform::TransformVector(const Vector3& local) const
 {
     Vector3 v = local;
-    for (const Transform* t = this; t; t = t->parent_) v = t->localRotation_ * Vector3::Scale(t->localScale_, v);
+    for (const Transform* t = this; t; t = t->parent_)
+        v = t->localRotation_ * Vector3::Scale(t->localScale_, v);
     return v;
 }
 
@@ -207,4 +221,4 @@ Vector3 Transform::InverseTransformDirection(const Vector3& world) const
     return Quaternion::Inverse(rotation()) * world;
 }
 
-} // namespace sq
+}  // namespace sq

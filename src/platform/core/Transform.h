@@ -81,4 +81,4 @@ private:
     std::vector<Transform*> children_;
 };
 
-} // namespace sq
+}  // namespace sq

@@ -9,13 +9,19 @@ namespace sq {
 
 namespace {
 constexpr std::string_view kKeyNames[] = {
-    "None", "Escape", "Return", "Space", "Tab", "Backspace",
-    "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
-    "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
-    "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
-    "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "None",       "Escape",    "Return",     "Space",       "Tab",
+    "Backspace",  "LeftShift", "RightShift", "LeftControl", "RightControl",
+    "LeftAlt",    "RightAlt",  "UpArrow",    "DownArrow",   "LeftArrow",
+    "RightArrow", "A",         "B",          "C",           "D",
+    "E",          "F",         "G",          "H",           "I",
+    "J",          "K",         "L",          "M",           "N",
+    "O",          "P",         "Q",          "R",           "S",
+    "T",          "U",         "V",          "W",           "X",
+    "Y",          "Z",         "Alpha0",     "Alpha1",      "Alpha2",
+    "Alpha3",     "Alpha4",    "Alpha5",     "Alpha6",      "Alpha7",
+    "Alpha8",     "Alpha9",    "F1",         "F2",          "F3",
+    "F4",         "F5",        "F6",         "F7",          "F8",
+    "F9",         "F10",       "F11",        "F12",
 };
 static_assert(std::size(kKeyNames) == static_cast<size_t>(KeyCode::Count));
 
@@ -33,7 +39,7 @@ float Toward(float current, float target, float step)
     if (current < target) return std::min(current + step, target);
     return std::max(current - step, target);
 }
-} // namespace
+}  // namespace
 
 KeyCode KeyCodeFromName(std::string_view name)
 {
@@ -85,15 +91,22 @@ void InputState::FeedMousePosition(Vector2 p)
     mousePosition_ = p;
 }
 
-void InputState::FeedMouseDelta(Vector2 d) { pendingMouseDelta_ = pendingMouseDelta_ + d; }
+void InputState::FeedMouseDelta(Vector2 d)
+{
+    pendingMouseDelta_ = pendingMouseDelta_ + d;
+}
 
 void InputState::FeedAxis(std::string_view name, float value, bool set)
 {
     AxisOverride* o = nullptr;
-    if (name == "Horizontal") o = &horizontalOverride_;
-    else if (name == "Vertical") o = &verticalOverride_;
-    else if (name == "Mouse X") o = &mouseXOverride_;
-    else if (name == "Mouse Y") o = &mouseYOverride_;
+    if (name == "Horizontal")
+        o = &horizontalOverride_;
+    else if (name == "Vertical")
+        o = &verticalOverride_;
+    else if (name == "Mouse X")
+        o = &mouseXOverride_;
+    else if (name == "Mouse Y")
+        o = &mouseYOverride_;
     if (!o) return;
     o->set = set;
     o->value = std::clamp(value, -1e6f, 1e6f);
@@ -113,7 +126,10 @@ void InputState::FeedTouch(int fingerId, TouchPhase phase, Vector2 position)
     pendingTouches_.push_back({fingerId, position, Vector2{0, 0}, phase});
 }
 
-void InputState::FeedFocus(bool focused) { pendingFocus_ = focused; }
+void InputState::FeedFocus(bool focused)
+{
+    pendingFocus_ = focused;
+}
 
 float InputState::Digital(KeyCode n1, KeyCode n2, KeyCode p1, KeyCode p2) const
 {
@@ -139,18 +155,21 @@ void InputState::BeginFrame(float dt)
     pendingMouseDelta_ = {0, 0};
 
     const float step = kAxisSensitivity * dt;
-    horizontal_ = Toward(horizontal_, Digital(KeyCode::A, KeyCode::LeftArrow, KeyCode::D, KeyCode::RightArrow), step);
-    vertical_ = Toward(vertical_, Digital(KeyCode::S, KeyCode::DownArrow, KeyCode::W, KeyCode::UpArrow), step);
+    horizontal_ =
+        Toward(horizontal_, Digital(KeyCode::A, KeyCode::LeftArrow, KeyCode::D, KeyCode::RightArrow), step);
+    vertical_ =
+        Toward(vertical_, Digital(KeyCode::S, KeyCode::DownArrow, KeyCode::W, KeyCode::UpArrow), step);
 
     // Touches: last frame's ended ones are gone; the rest become stationary
     // unless this frame moved them.
     touches_.clear();
-    for (auto& t : pendingTouches_) touches_.push_back(t);
-    pendingTouches_.erase(std::remove_if(pendingTouches_.begin(), pendingTouches_.end(),
-                                         [](const Touch& t) {
-                                             return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-                                         }),
-                          pendingTouches_.end());
+    for (auto& t : pendingTouches_)
+        touches_.push_back(t);
+    pendingTouches_.erase(
+        std::remove_if(
+            pendingTouches_.begin(), pendingTouches_.end(),
+            [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+        pendingTouches_.end());
     for (auto& t : pendingTouches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {0, 0};
@@ -172,34 +191,76 @@ float InputState::GetAxis(std::string_view name) const
 {
     if (name == "Horizontal") return horizontalOverride_.set ? horizontalOverride_.value : horizontal_;
     if (name == "Vertical") return verticalOverride_.set ? verticalOverride_.value : vertical_;
-    if (name == "Mouse X") return mouseXOverride_.set ? mouseXOverride_.value : mouseDelta_.x * kMouseAxisScale;
-    if (name == "Mouse Y") return mouseYOverride_.set ? mouseYOverride_.value : mouseDelta_.y * kMouseAxisScale;
+    if (name == "Mouse X")
+        return mouseXOverride_.set ? mouseXOverride_.value : mouseDelta_.x * kMouseAxisScale;
+    if (name == "Mouse Y")
+        return mouseYOverride_.set ? mouseYOverride_.value : mouseDelta_.y * kMouseAxisScale;
     return 0;
 }
 
 float InputState::GetAxisRaw(std::string_view name) const
 {
     if (name == "Horizontal")
-        return horizontalOverride_.set ? horizontalOverride_.value
-                                       : Digital(KeyCode::A, KeyCode::LeftArrow, KeyCode::D, KeyCode::RightArrow);
+        return horizontalOverride_.set
+                   ? horizontalOverride_.value
+                   : Digital(KeyCode::A, KeyCode::LeftArrow, KeyCode::D, KeyCode::RightArrow);
     if (name == "Vertical")
         return verticalOverride_.set ? verticalOverride_.value
                                      : Digital(KeyCode::S, KeyCode::DownArrow, KeyCode::W, KeyCode::UpArrow);
     return GetAxis(name);
 }
 
-InputState& Input::state() { return Engine::current().input(); }
-bool Input::GetKey(KeyCode k) { return state().GetKey(k); }
-bool Input::GetKeyDown(KeyCode k) { return state().GetKeyDown(k); }
-bool Input::GetKeyUp(KeyCode k) { return state().GetKeyUp(k); }
-bool Input::GetMouseButton(int b) { return state().GetMouseButton(b); }
-bool Input::GetMouseButtonDown(int b) { return state().GetMouseButtonDown(b); }
-bool Input::GetMouseButtonUp(int b) { return state().GetMouseButtonUp(b); }
-Vector2 Input::mousePosition() { return state().mousePosition(); }
-float Input::GetAxis(std::string_view n) { return state().GetAxis(n); }
-float Input::GetAxisRaw(std::string_view n) { return state().GetAxisRaw(n); }
-int Input::touchCount() { return state().touchCount(); }
-Touch Input::GetTouch(int i) { return state().GetTouch(i); }
-DeviceType Input::deviceType() { return state().deviceType(); }
+InputState& Input::state()
+{
+    return Engine::current().input();
+}
+bool Input::GetKey(KeyCode k)
+{
+    return state().GetKey(k);
+}
+bool Input::GetKeyDown(KeyCode k)
+{
+    return state().GetKeyDown(k);
+}
+bool Input::GetKeyUp(KeyCode k)
+{
+    return state().GetKeyUp(k);
+}
+bool Input::GetMouseButton(int b)
+{
+    return state().GetMouseButton(b);
+}
+bool Input::GetMouseButtonDown(int b)
+{
+    return state().GetMouseButtonDown(b);
+}
+bool Input::GetMouseButtonUp(int b)
+{
+    return state().GetMouseButtonUp(b);
+}
+Vector2 Input::mousePosition()
+{
+    return state().mousePosition();
+}
+float Input::GetAxis(std::string_view n)
+{
+    return state().GetAxis(n);
+}
+float Input::GetAxisRaw(std::string_view n)
+{
+    return state().GetAxisRaw(n);
+}
+int Input::touchCount()
+{
+    return state().touchCount();
+}
+Touch Input::GetTouch(int i)
+{
+    return state().GetTouch(i);
+}
+DeviceType Input::deviceType()
+{
+    return state().deviceType();
+}
 
-} // namespace sq
+}  // namespace sq

@@ -14,7 +14,7 @@ std::vector<std::pair<std::string, AssetResolvers::Lookup>>& Table()
     static std::vector<std::pair<std::string, AssetResolvers::Lookup>> table;
     return table;
 }
-} // namespace
+}  // namespace
 
 void AssetResolvers::Register(std::string_view targetTypeName, Lookup lookup)
 {
@@ -39,4 +39,4 @@ Object* AssetResolvers::Find(const TypeInfo& refType, std::string_view assetName
     return nullptr;
 }
 
-} // namespace sq
+}  // namespace sq

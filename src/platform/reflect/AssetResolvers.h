@@ -18,4 +18,4 @@ public:
     static Object* Find(const TypeInfo& refType, std::string_view name);
 };
 
-} // namespace sq
+}  // namespace sq

@@ -13,8 +13,10 @@ void RegisterEngineTypes()
 {
     TypeRegistry::Register<Transform>();
     // Scene files name textures and sprites ("skin": "SnakeSkin2").
-    AssetResolvers::Register("Texture", [](std::string_view n) -> Object* { return Assets::Named<Texture>(n); });
-    AssetResolvers::Register("Sprite", [](std::string_view n) -> Object* { return Assets::Named<Sprite>(n); });
+    AssetResolvers::Register("Texture",
+                             [](std::string_view n) -> Object* { return Assets::Named<Texture>(n); });
+    AssetResolvers::Register("Sprite",
+                             [](std::string_view n) -> Object* { return Assets::Named<Sprite>(n); });
 }
 
-} // namespace sq
+}  // namespace sq

@@ -5,4 +5,4 @@ namespace sq {
 // Registers the engine core's own component types (Transform).
 void RegisterEngineTypes();
 
-} // namespace sq
+}  // namespace sq

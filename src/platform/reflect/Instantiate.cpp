@@ -29,38 +29,41 @@ GameObject& CloneNode(const GameObject& from, Transform* parent, RemapTable& rem
         remap[c.get()] = &copy;
         pairs.emplace_back(c.get(), &copy);
     }
-    for (Transform* child : ft.children()) CloneNode(child->gameObject(), &go.transform(), remap, pairs);
+    for (Transform* child : ft.children())
+        CloneNode(child->gameObject(), &go.transform(), remap, pairs);
     return go;
 }
 
 void RemapRefs(const TypeInfo& type, void* value, const RemapTable& remap)
 {
     switch (type.kind) {
-    case ValueKind::Ref: {
-        auto& ref = *static_cast<Ref<Object>*>(value);
-        auto it = remap.find(ref.get());
-        if (it != remap.end()) ref = Ref<Object>(it->second);
-        return;
-    }
-    case ValueKind::List:
-    case ValueKind::Array: {
-        if (type.element->kind != ValueKind::Ref && type.element->kind != ValueKind::Record &&
-            type.element->kind != ValueKind::List && type.element->kind != ValueKind::Array)
+        case ValueKind::Ref: {
+            auto& ref = *static_cast<Ref<Object>*>(value);
+            auto it = remap.find(ref.get());
+            if (it != remap.end()) ref = Ref<Object>(it->second);
             return;
-        const size_t n = type.count(value);
-        for (size_t i = 0; i < n; ++i) RemapRefs(*type.element, type.elementAt(value, i), remap);
-        return;
-    }
-    case ValueKind::Record: {
-        std::vector<const FieldInfo*> fields;
-        type.CollectFields(fields);
-        for (const FieldInfo* f : fields) {
-            if (f->isStatic()) continue;
-            if (void* at = f->At(value)) RemapRefs(*f->type, at, remap);
         }
-        return;
-    }
-    default: return;
+        case ValueKind::List:
+        case ValueKind::Array: {
+            if (type.element->kind != ValueKind::Ref && type.element->kind != ValueKind::Record &&
+                type.element->kind != ValueKind::List && type.element->kind != ValueKind::Array)
+                return;
+            const size_t n = type.count(value);
+            for (size_t i = 0; i < n; ++i)
+                RemapRefs(*type.element, type.elementAt(value, i), remap);
+            return;
+        }
+        case ValueKind::Record: {
+            std::vector<const FieldInfo*> fields;
+            type.CollectFields(fields);
+            for (const FieldInfo* f : fields) {
+                if (f->isStatic()) continue;
+                if (void* at = f->At(value)) RemapRefs(*f->type, at, remap);
+            }
+            return;
+        }
+        default:
+            return;
     }
 }
 
@@ -90,7 +93,7 @@ void CopyFields(const Component& from, Component& to, const RemapTable& remap)
     to.setEnabled(from.enabled());
 }
 
-} // namespace
+}  // namespace
 
 GameObject& Instantiate(const GameObject& original, Transform* parent)
 {
@@ -100,7 +103,8 @@ GameObject& Instantiate(const GameObject& original, Transform* parent)
     std::vector<std::pair<const Component*, Component*>> pairs;
     GameObject& root = CloneNode(original, parent, remap, pairs);
     root.name = original.name + "(Clone)";
-    for (auto& [from, to] : pairs) CopyFields(*from, *to, remap);
+    for (auto& [from, to] : pairs)
+        CopyFields(*from, *to, remap);
     // References inside the copied tree point at the copies, as a copied
     // template expects.
     for (auto& [from, to] : pairs) {
@@ -127,4 +131,4 @@ GameObject& Instantiate(const GameObject& original, const Vector3& position, con
     return root;
 }
 
-} // namespace sq
+}  // namespace sq

@@ -16,7 +16,7 @@ namespace sq::json {
 void Write(std::string& out, const TypeInfo& type, const void* value, bool pretty, int depth = 0);
 
 struct ReadOptions {
-    bool strict = false;           // unknown members are errors (scene files) or ignored (records)
+    bool strict = false;                    // unknown members are errors (scene files) or ignored (records)
     const RefResolver* resolver = nullptr;  // references by path; none: references stay empty
 };
 
@@ -24,4 +24,4 @@ struct ReadOptions {
 bool Read(const nlohmann::json& j, const TypeInfo& type, void* value, const ReadOptions& options,
           std::string& error);
 
-} // namespace sq::json
+}  // namespace sq::json

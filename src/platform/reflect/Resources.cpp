@@ -34,4 +34,4 @@ GameObject* Resources::Load(std::string_view name)
     return root;
 }
 
-} // namespace sq
+}  // namespace sq

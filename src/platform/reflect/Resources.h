@@ -14,4 +14,4 @@ public:
     static GameObject* Load(std::string_view name);
 };
 
-} // namespace sq
+}  // namespace sq

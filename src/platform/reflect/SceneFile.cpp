@@ -65,7 +65,8 @@ public:
         }
         if (roots) {
             roots->clear();
-            for (auto& [name, go] : scope.roots) roots->push_back(go);
+            for (auto& [name, go] : scope.roots)
+                roots->push_back(go);
         }
         return Wire();
     }
@@ -136,12 +137,14 @@ private:
             go.tag = node["tag"].get<std::string>();
         }
         if (node.contains("layer")) {
-            if (!node["layer"].is_number_integer()) return Fail(scope.file, path, "layer", "expected an integer");
+            if (!node["layer"].is_number_integer())
+                return Fail(scope.file, path, "layer", "expected an integer");
             go.layer = node["layer"].get<int>();
         }
         Vector3 v;
         if (node.contains("position")) {
-            if (!ReadVector3(node["position"], v)) return Fail(scope.file, path, "position", "expected [x, y, z]");
+            if (!ReadVector3(node["position"], v))
+                return Fail(scope.file, path, "position", "expected [x, y, z]");
             go.transform().setLocalPosition(v);
         }
         if (node.contains("rotation")) {
@@ -154,7 +157,8 @@ private:
             go.transform().setLocalScale(v);
         }
         if (node.contains("active")) {
-            if (!node["active"].is_boolean()) return Fail(scope.file, path, "active", "expected true or false");
+            if (!node["active"].is_boolean())
+                return Fail(scope.file, path, "active", "expected true or false");
             go.SetActive(node["active"].get<bool>());
         }
         return true;
@@ -162,8 +166,9 @@ private:
 
     static bool IsObjectKey(const std::string& k)
     {
-        static const char* const keys[] = {"name",  "tag",        "layer",    "active",   "position", "rotation",
-                                           "scale", "components", "children", "prefab",   "overrides"};
+        static const char* const keys[] = {"name",     "tag",      "layer",    "active",
+                                           "position", "rotation", "scale",    "components",
+                                           "children", "prefab",   "overrides"};
         for (const char* key : keys) {
             if (k == key) return true;
         }
@@ -192,7 +197,8 @@ private:
                 return nullptr;
             }
         }
-        if (node.contains("prefab")) return BuildPrefabInstance(node, parent, scope, parentPath, rename, declared);
+        if (node.contains("prefab"))
+            return BuildPrefabInstance(node, parent, scope, parentPath, rename, declared);
         if (node.contains("overrides")) {
             Fail(scope.file, parentPath + "/" + (rename ? *rename : ownName), "overrides",
                  "only a prefab instance takes overrides");
@@ -243,8 +249,9 @@ private:
         return true;
     }
 
-    GameObject* BuildPrefabInstance(const Json& node, Transform* parent, Scope& outer, const std::string& parentPath,
-                                    const std::string* rename, std::string* declared)
+    GameObject* BuildPrefabInstance(const Json& node, Transform* parent, Scope& outer,
+                                    const std::string& parentPath, const std::string* rename,
+                                    std::string* declared)
     {
         if (!node["prefab"].is_string()) {
             Fail(outer.file, parentPath, "prefab", "expected a prefab name");
@@ -299,7 +306,8 @@ private:
         path.remove_prefix(1);
         const size_t slash = path.find('/');
         const std::string_view rootName = path.substr(0, slash);
-        const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        const std::string_view rest =
+            slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
         for (const auto& [name, root] : scope.roots) {
             if (name != rootName) continue;
             if (rest.empty()) return root;
@@ -308,11 +316,14 @@ private:
         return nullptr;
     }
 
-    static Object* Resolve(const Scope& scope, std::string_view path, const TypeInfo& refType, std::string* error)
+    static Object* Resolve(const Scope& scope, std::string_view path, const TypeInfo& refType,
+                           std::string* error)
     {
         if (!path.empty() && path.front() != '/' && path.find('@') == std::string_view::npos) {
             if (Object* asset = AssetResolvers::Find(refType, path)) return asset;
-            if (error) *error = std::string("no ") + (refType.targetName ? refType.targetName : "asset") + " named " + std::string(path);
+            if (error)
+                *error = std::string("no ") + (refType.targetName ? refType.targetName : "asset") +
+                         " named " + std::string(path);
             return nullptr;
         }
         std::string_view typeName;
@@ -321,7 +332,8 @@ private:
             path.remove_prefix(at + 1);
         }
         GameObject* go = nullptr;
-        for (const Scope* s = &scope; s && !go; s = s->outer) go = FindInScope(*s, path);
+        for (const Scope* s = &scope; s && !go; s = s->outer)
+            go = FindInScope(*s, path);
         if (!go) {
             if (error) *error = "no object at " + std::string(path);
             return nullptr;
@@ -347,7 +359,8 @@ private:
         return nullptr;
     }
 
-    bool SetMember(Component& c, const FieldInfo& f, const Json& value, const Scope& scope, const std::string& path)
+    bool SetMember(Component& c, const FieldInfo& f, const Json& value, const Scope& scope,
+                   const std::string& path)
     {
         RefResolver resolver = [&scope](std::string_view p, const TypeInfo& t, std::string* e) {
             return Resolve(scope, p, t, e);
@@ -376,7 +389,8 @@ private:
     bool ApplyConsoleOverrides(Component& c, const std::string& path, const Scope& scope)
     {
         const Scope* top = &scope;
-        while (top->outer) top = top->outer;
+        while (top->outer)
+            top = top->outer;
         const std::string& file = scope.file;
         RefResolver resolver = [top](std::string_view p, const TypeInfo& t, std::string* e) {
             return Resolve(*top, p, t, e);
@@ -411,7 +425,8 @@ private:
                 if (key == "type") continue;
                 if (key == "enabled") {
                     if (!it.value().is_boolean())
-                        return Fail(p.scope->file, p.objectPath, c.type().name + ".enabled", "expected true or false");
+                        return Fail(p.scope->file, p.objectPath, c.type().name + ".enabled",
+                                    "expected true or false");
                     c.setEnabled(it.value().get<bool>());
                     continue;
                 }
@@ -432,14 +447,16 @@ private:
                 target.remove_prefix(colon + 1);
             }
             const size_t dot = target.rfind('.');
-            if (dot == std::string_view::npos) return Fail(o.scope->file, o.objectPath, o.target, "expected Type.field");
+            if (dot == std::string_view::npos)
+                return Fail(o.scope->file, o.objectPath, o.target, "expected Type.field");
             const std::string typeName(target.substr(0, dot));
             const std::string field(target.substr(dot + 1));
             const TypeInfo* t = TypeRegistry::Find(typeName);
             Component* c = typeName == "Transform" ? &at->transform() : t ? at->GetComponent(*t) : nullptr;
             if (!c) return Fail(o.scope->file, o.objectPath, o.target, "no such component on the instance");
             if (field == "enabled") {
-                if (!o.value->is_boolean()) return Fail(o.scope->file, o.objectPath, o.target, "expected true or false");
+                if (!o.value->is_boolean())
+                    return Fail(o.scope->file, o.objectPath, o.target, "expected true or false");
                 c->setEnabled(o.value->get<bool>());
                 continue;
             }
@@ -465,9 +482,10 @@ private:
     std::string error_;
 };
 
-} // namespace
+}  // namespace
 
-bool SceneFile::Build(const std::string& path, const std::vector<SceneOverride>& overrides, std::string* error)
+bool SceneFile::Build(const std::string& path, const std::vector<SceneOverride>& overrides,
+                      std::string* error)
 {
     Builder builder(Engine::current().options().assetsDir, overrides);
     const bool ok = builder.BuildFile(path, nullptr);
@@ -492,10 +510,11 @@ GameObject* SceneFile::BuildTemplate(const std::string& path, std::string* error
         if (error) *error = builder.error();
         // Whatever was made of the broken template goes; it never ran.
         std::vector<GameObject*> roots = e.templateScene().rootObjects();
-        for (size_t i = rootsBefore; i < roots.size(); ++i) DestroyImmediate(*roots[i]);
+        for (size_t i = rootsBefore; i < roots.size(); ++i)
+            DestroyImmediate(*roots[i]);
         return nullptr;
     }
     return root;
 }
 
-} // namespace sq
+}  // namespace sq

@@ -20,25 +20,29 @@ Registry& TheRegistry()
     static Registry r;
     return r;
 }
-} // namespace
+}  // namespace
 
 namespace detail {
 
-TypeInfo& NewTypeInfo() { return TheRegistry().arena.emplace_back(); }
+TypeInfo& NewTypeInfo()
+{
+    return TheRegistry().arena.emplace_back();
+}
 
 std::string TypeNameOf(const std::type_info& id)
 {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(id.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(id.name(), nullptr, nullptr, &status), std::free);
     std::string name = status == 0 && demangled ? demangled.get() : id.name();
     // Our own types are named without the namespace, as scene files write them.
     const std::string prefix = "sq::";
-    for (size_t at = name.find(prefix); at != std::string::npos; at = name.find(prefix)) name.erase(at, prefix.size());
+    for (size_t at = name.find(prefix); at != std::string::npos; at = name.find(prefix))
+        name.erase(at, prefix.size());
     return name;
 }
 
-} // namespace detail
+}  // namespace detail
 
 void FieldInfo::Read(void* owner, void* out) const
 {
@@ -81,7 +85,8 @@ const OperationInfo* TypeInfo::FindOperation(std::string_view operationName) con
 void TypeInfo::CollectFields(std::vector<const FieldInfo*>& out) const
 {
     if (base) base->CollectFields(out);
-    for (const auto& f : fields) out.push_back(&f);
+    for (const auto& f : fields)
+        out.push_back(&f);
 }
 
 bool TypeInfo::IsA(const TypeInfo& other) const
@@ -128,6 +133,9 @@ const TypeInfo* TypeRegistry::Find(std::string_view name)
     return nullptr;
 }
 
-const std::vector<const TypeInfo*>& TypeRegistry::all() { return TheRegistry().named; }
+const std::vector<const TypeInfo*>& TypeRegistry::all()
+{
+    return TheRegistry().named;
+}
 
-} // namespace sq
+}  // namespace sq

@@ -29,7 +29,20 @@ class TypeInfo;
 enum ComponentHook : uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookFixedUpdate = 4 };
 
 enum class ValueKind : uint8_t {
-    Bool, Int, Float, String, Enum, Vector2, Vector2Int, Vector3, Quaternion, Color, Ref, Record, List, Array
+    Bool,
+    Int,
+    Float,
+    String,
+    Enum,
+    Vector2,
+    Vector2Int,
+    Vector3,
+    Quaternion,
+    Color,
+    Ref,
+    Record,
+    List,
+    Array
 };
 
 // One reflected field: plain (an address inside its owner) or a property
@@ -48,9 +61,12 @@ struct FieldInfo {
     bool isStatic() const { return staticAddress != nullptr; }
     bool isProperty() const { return address == nullptr && staticAddress == nullptr; }
     // The field's storage, or null for a property.
-    void* At(void* owner) const { return staticAddress ? staticAddress : address ? address(*this, owner) : nullptr; }
-    void Read(void* owner, void* out) const;         // copies the value out
-    void Write(void* owner, const void* in) const;   // copies a value in (through the setter if any)
+    void* At(void* owner) const
+    {
+        return staticAddress ? staticAddress : address ? address(*this, owner) : nullptr;
+    }
+    void Read(void* owner, void* out) const;        // copies the value out
+    void Write(void* owner, const void* in) const;  // copies a value in (through the setter if any)
 };
 
 // One operation callable by name (delayed calls, UI listeners, the console).
@@ -80,9 +96,9 @@ public:
     std::vector<OperationInfo> operations;
     const TypeInfo* base = nullptr;
     bool isComponent = false;
-    Component* (*create)() = nullptr;                  // components only
-    bool (*matches)(const Component&) = nullptr;       // components: is it one of this type (or derived)?
-    Object* (*asObject)(void*) = nullptr;              // components: the Object part of a value
+    Component* (*create)() = nullptr;             // components only
+    bool (*matches)(const Component&) = nullptr;  // components: is it one of this type (or derived)?
+    Object* (*asObject)(void*) = nullptr;         // components: the Object part of a value
     // Components: which per-frame hooks the type overrides (ComponentHook bits),
     // so the frame visits only the components that do something in a pass.
     uint8_t hooks = 0;
@@ -93,7 +109,7 @@ public:
     // Lists and fixed arrays.
     const TypeInfo* element = nullptr;
     size_t (*count)(const void*) = nullptr;
-    void (*resize)(void*, size_t) = nullptr;       // lists only
+    void (*resize)(void*, size_t) = nullptr;  // lists only
     void* (*elementAt)(void*, size_t) = nullptr;
     size_t fixedCount = 0;
 
@@ -179,20 +195,23 @@ std::string TypeNameOf(const std::type_info& id);
 TypeInfo& NewTypeInfo();  // owned by the registry's arena, lives for the run
 
 template <class T>
-struct IsVector : std::false_type {};
+struct IsVector : std::false_type {
+};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {
     using element = T;
 };
 template <class T>
-struct IsArray : std::false_type {};
+struct IsArray : std::false_type {
+};
 template <class T, size_t N>
 struct IsArray<std::array<T, N>> : std::true_type {
     using element = T;
     static constexpr size_t count = N;
 };
 template <class T>
-struct IsRef : std::false_type {};
+struct IsRef : std::false_type {
+};
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {
     using target = T;
@@ -247,7 +266,7 @@ struct ParamStorage<T*> {
     static T* Get(void* p) { return static_cast<Ref<T>*>(p)->get(); }
 };
 template <class T>
-    requires std::is_base_of_v<Object, T>
+requires std::is_base_of_v<Object, T>
 struct ParamStorage<T&> {
     using type = Ref<T>;
     static T& Get(void* p) { return **static_cast<Ref<T>*>(p); }
@@ -281,7 +300,7 @@ const TypeInfo& TypeOfExact()
     return *info;
 }
 
-} // namespace detail
+}  // namespace detail
 
 template <class T>
 const TypeInfo& TypeOf()
@@ -387,9 +406,15 @@ void Reflector::Base()
 namespace detail {
 
 template <class T>
-concept HasReflect = requires(Reflector& r) { T::Reflect(r); };
+concept HasReflect = requires(Reflector& r)
+{
+    T::Reflect(r);
+};
 template <class T>
-concept HasEnumReflect = requires(EnumReflector& r, T* p) { ReflectEnum(r, p); };
+concept HasEnumReflect = requires(EnumReflector& r, T* p)
+{
+    ReflectEnum(r, p);
+};
 
 template <class T>
 void BuildTypeInfo(TypeInfo& t)
@@ -466,9 +491,10 @@ void BuildTypeInfo(TypeInfo& t)
         // `&T::Update` names Component::Update exactly when no class between
         // Component and T declares its own.
         using Plain = void (Component::*)();
-        t.hooks = static_cast<uint8_t>((std::is_same_v<decltype(&T::Update), Plain> ? 0 : kHookUpdate) |
-                                       (std::is_same_v<decltype(&T::LateUpdate), Plain> ? 0 : kHookLateUpdate) |
-                                       (std::is_same_v<decltype(&T::FixedUpdate), Plain> ? 0 : kHookFixedUpdate));
+        t.hooks =
+            static_cast<uint8_t>((std::is_same_v<decltype(&T::Update), Plain> ? 0 : kHookUpdate) |
+                                 (std::is_same_v<decltype(&T::LateUpdate), Plain> ? 0 : kHookLateUpdate) |
+                                 (std::is_same_v<decltype(&T::FixedUpdate), Plain> ? 0 : kHookFixedUpdate));
         t.asObject = [](void* p) -> Object* { return static_cast<Object*>(p); };
         if constexpr (HasReflect<T>) {
             Reflector r(t);
@@ -485,6 +511,6 @@ void BuildTypeInfo(TypeInfo& t)
     }
 }
 
-} // namespace detail
+}  // namespace detail
 
-} // namespace sq
+}  // namespace sq

@@ -5,9 +5,9 @@
 
 #include "platform/core/Asset.h"
 #include "platform/core/Engine.h"
-#include "platform/reflect/AssetResolvers.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/reflect/AssetResolvers.h"
 
 namespace sq {
 
@@ -33,62 +33,67 @@ std::string ObjectPath(const Object* object)
 std::string FormatValue(const TypeInfo& type, const void* value)
 {
     switch (type.kind) {
-    case ValueKind::Bool: return *static_cast<const bool*>(value) ? "true" : "false";
-    case ValueKind::Int: return std::to_string(*static_cast<const int32_t*>(value));
-    case ValueKind::Float: return FormatFloat(*static_cast<const float*>(value));
-    case ValueKind::String: return *static_cast<const std::string*>(value);
-    case ValueKind::Enum: {
-        int32_t v;
-        std::memcpy(&v, value, sizeof v);
-        const char* n = type.EnumName(v);
-        return n ? n : std::to_string(v);
-    }
-    case ValueKind::Vector2: {
-        auto& v = *static_cast<const Vector2*>(value);
-        return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ")";
-    }
-    case ValueKind::Vector2Int: {
-        auto& v = *static_cast<const Vector2Int*>(value);
-        return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")";
-    }
-    case ValueKind::Vector3: {
-        auto& v = *static_cast<const Vector3*>(value);
-        return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ", " + FormatFloat(v.z) + ")";
-    }
-    case ValueKind::Quaternion: {
-        auto e = static_cast<const Quaternion*>(value)->eulerAngles();
-        return "(" + FormatFloat(e.x) + ", " + FormatFloat(e.y) + ", " + FormatFloat(e.z) + ")";
-    }
-    case ValueKind::Color: {
-        auto& c = *static_cast<const Color*>(value);
-        return "(" + FormatFloat(c.r) + ", " + FormatFloat(c.g) + ", " + FormatFloat(c.b) + ", " + FormatFloat(c.a) +
-               ")";
-    }
-    case ValueKind::Ref: return ObjectPath(static_cast<const Ref<Object>*>(value)->get());
-    case ValueKind::List:
-    case ValueKind::Array: {
-        std::string out = "[";
-        const size_t n = type.count(value);
-        for (size_t i = 0; i < n; ++i) {
-            if (i) out += ", ";
-            out += FormatValue(*type.element, type.elementAt(const_cast<void*>(value), i));
+        case ValueKind::Bool:
+            return *static_cast<const bool*>(value) ? "true" : "false";
+        case ValueKind::Int:
+            return std::to_string(*static_cast<const int32_t*>(value));
+        case ValueKind::Float:
+            return FormatFloat(*static_cast<const float*>(value));
+        case ValueKind::String:
+            return *static_cast<const std::string*>(value);
+        case ValueKind::Enum: {
+            int32_t v;
+            std::memcpy(&v, value, sizeof v);
+            const char* n = type.EnumName(v);
+            return n ? n : std::to_string(v);
         }
-        return out + "]";
-    }
-    case ValueKind::Record: {
-        if (type.toString) return type.toString(value);
-        std::vector<const FieldInfo*> fields;
-        type.CollectFields(fields);
-        std::string out = "{";
-        bool first = true;
-        for (const FieldInfo* f : fields) {
-            if (f->isStatic() || f->isProperty()) continue;
-            if (!first) out += ", ";
-            first = false;
-            out += f->name + ": " + FormatValue(*f->type, f->At(const_cast<void*>(value)));
+        case ValueKind::Vector2: {
+            auto& v = *static_cast<const Vector2*>(value);
+            return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ")";
         }
-        return out + "}";
-    }
+        case ValueKind::Vector2Int: {
+            auto& v = *static_cast<const Vector2Int*>(value);
+            return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")";
+        }
+        case ValueKind::Vector3: {
+            auto& v = *static_cast<const Vector3*>(value);
+            return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ", " + FormatFloat(v.z) + ")";
+        }
+        case ValueKind::Quaternion: {
+            auto e = static_cast<const Quaternion*>(value)->eulerAngles();
+            return "(" + FormatFloat(e.x) + ", " + FormatFloat(e.y) + ", " + FormatFloat(e.z) + ")";
+        }
+        case ValueKind::Color: {
+            auto& c = *static_cast<const Color*>(value);
+            return "(" + FormatFloat(c.r) + ", " + FormatFloat(c.g) + ", " + FormatFloat(c.b) + ", " +
+                   FormatFloat(c.a) + ")";
+        }
+        case ValueKind::Ref:
+            return ObjectPath(static_cast<const Ref<Object>*>(value)->get());
+        case ValueKind::List:
+        case ValueKind::Array: {
+            std::string out = "[";
+            const size_t n = type.count(value);
+            for (size_t i = 0; i < n; ++i) {
+                if (i) out += ", ";
+                out += FormatValue(*type.element, type.elementAt(const_cast<void*>(value), i));
+            }
+            return out + "]";
+        }
+        case ValueKind::Record: {
+            if (type.toString) return type.toString(value);
+            std::vector<const FieldInfo*> fields;
+            type.CollectFields(fields);
+            std::string out = "{";
+            bool first = true;
+            for (const FieldInfo* f : fields) {
+                if (f->isStatic() || f->isProperty()) continue;
+                if (!first) out += ", ";
+                first = false;
+                out += f->name + ": " + FormatValue(*f->type, f->At(const_cast<void*>(value)));
+            }
+            return out + "}";
+        }
     }
     return "";
 }
@@ -97,8 +102,10 @@ namespace {
 
 std::string_view Trim(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -153,117 +160,122 @@ bool Fail(std::string* error, std::string message)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool ParseValue(const TypeInfo& type, void* value, std::string_view text, const RefResolver& resolver,
                 std::string* error)
 {
     text = Trim(text);
     switch (type.kind) {
-    case ValueKind::Bool:
-        if (text == "true" || text == "True" || text == "1") {
-            *static_cast<bool*>(value) = true;
-            return true;
-        }
-        if (text == "false" || text == "False" || text == "0") {
-            *static_cast<bool*>(value) = false;
-            return true;
-        }
-        return Fail(error, "expected true or false, got '" + std::string(text) + "'");
-    case ValueKind::Int:
-        if (ParseInt(text, *static_cast<int32_t*>(value))) return true;
-        return Fail(error, "expected an integer, got '" + std::string(text) + "'");
-    case ValueKind::Float:
-        if (ParseFloat(text, *static_cast<float*>(value))) return true;
-        return Fail(error, "expected a number, got '" + std::string(text) + "'");
-    case ValueKind::String: *static_cast<std::string*>(value) = std::string(Unquote(text)); return true;
-    case ValueKind::Enum: {
-        int32_t v;
-        std::string_view t = Unquote(text);
-        if (type.EnumValue(t, v) || ParseInt(t, v)) {
-            std::memcpy(value, &v, sizeof v);
-            return true;
-        }
-        return Fail(error, "'" + std::string(t) + "' is not a value of " + type.name);
-    }
-    case ValueKind::Vector2: {
-        float f[2];
-        if (!ParseFloats(text, f, 2)) return Fail(error, "expected (x, y)");
-        *static_cast<Vector2*>(value) = {f[0], f[1]};
-        return true;
-    }
-    case ValueKind::Vector2Int: {
-        float f[2];
-        if (!ParseFloats(text, f, 2)) return Fail(error, "expected (x, y)");
-        *static_cast<Vector2Int*>(value) = {static_cast<int>(f[0]), static_cast<int>(f[1])};
-        return true;
-    }
-    case ValueKind::Vector3: {
-        float f[3];
-        if (!ParseFloats(text, f, 3)) return Fail(error, "expected (x, y, z)");
-        *static_cast<Vector3*>(value) = {f[0], f[1], f[2]};
-        return true;
-    }
-    case ValueKind::Quaternion: {
-        float f[3];
-        if (!ParseFloats(text, f, 3)) return Fail(error, "expected Euler angles (x, y, z)");
-        *static_cast<Quaternion*>(value) = Quaternion::Euler(f[0], f[1], f[2]);
-        return true;
-    }
-    case ValueKind::Color: {
-        float f[4] = {0, 0, 0, 1};
-        if (!ParseFloats(text, f, 4) && !ParseFloats(text, f, 3)) return Fail(error, "expected (r, g, b, a)");
-        *static_cast<Color*>(value) = {f[0], f[1], f[2], f[3]};
-        return true;
-    }
-    case ValueKind::Ref: {
-        auto& ref = *static_cast<Ref<Object>*>(value);
-        std::string_view t = Unquote(text);
-        if (t == "none" || t == "null" || t.empty()) {
-            ref = nullptr;
-            return true;
-        }
-        Object* o = resolver ? resolver(t, type, error) : nullptr;
-        if (!o) return resolver ? false : Fail(error, "cannot resolve reference '" + std::string(t) + "'");
-        ref = Ref<Object>(o);
-        return true;
-    }
-    case ValueKind::List:
-    case ValueKind::Array: {
-        std::string_view t = text;
-        if (!t.empty() && t.front() == '[') t.remove_prefix(1);
-        if (!t.empty() && t.back() == ']') t.remove_suffix(1);
-        std::vector<std::string_view> parts;
-        t = Trim(t);
-        // Elements are split at top-level commas; quoted strings and
-        // parenthesised vectors keep their own.
-        int depth = 0;
-        bool quoted = false;
-        size_t start = 0;
-        for (size_t i = 0; i <= t.size(); ++i) {
-            if (i == t.size() || (t[i] == ',' && depth == 0 && !quoted)) {
-                std::string_view part = Trim(t.substr(start, i - start));
-                if (!part.empty() || i < t.size()) parts.push_back(part);
-                start = i + 1;
-                continue;
+        case ValueKind::Bool:
+            if (text == "true" || text == "True" || text == "1") {
+                *static_cast<bool*>(value) = true;
+                return true;
             }
-            if (t[i] == '"') quoted = !quoted;
-            if (!quoted && (t[i] == '(' || t[i] == '[')) ++depth;
-            if (!quoted && (t[i] == ')' || t[i] == ']')) --depth;
+            if (text == "false" || text == "False" || text == "0") {
+                *static_cast<bool*>(value) = false;
+                return true;
+            }
+            return Fail(error, "expected true or false, got '" + std::string(text) + "'");
+        case ValueKind::Int:
+            if (ParseInt(text, *static_cast<int32_t*>(value))) return true;
+            return Fail(error, "expected an integer, got '" + std::string(text) + "'");
+        case ValueKind::Float:
+            if (ParseFloat(text, *static_cast<float*>(value))) return true;
+            return Fail(error, "expected a number, got '" + std::string(text) + "'");
+        case ValueKind::String:
+            *static_cast<std::string*>(value) = std::string(Unquote(text));
+            return true;
+        case ValueKind::Enum: {
+            int32_t v;
+            std::string_view t = Unquote(text);
+            if (type.EnumValue(t, v) || ParseInt(t, v)) {
+                std::memcpy(value, &v, sizeof v);
+                return true;
+            }
+            return Fail(error, "'" + std::string(t) + "' is not a value of " + type.name);
         }
-        if (type.kind == ValueKind::List) {
-            type.resize(value, parts.size());
-        } else if (parts.size() != type.fixedCount) {
-            return Fail(error, "expected " + std::to_string(type.fixedCount) + " elements");
+        case ValueKind::Vector2: {
+            float f[2];
+            if (!ParseFloats(text, f, 2)) return Fail(error, "expected (x, y)");
+            *static_cast<Vector2*>(value) = {f[0], f[1]};
+            return true;
         }
-        for (size_t i = 0; i < parts.size(); ++i) {
-            if (!ParseValue(*type.element, type.elementAt(value, i), parts[i], resolver, error)) return false;
+        case ValueKind::Vector2Int: {
+            float f[2];
+            if (!ParseFloats(text, f, 2)) return Fail(error, "expected (x, y)");
+            *static_cast<Vector2Int*>(value) = {static_cast<int>(f[0]), static_cast<int>(f[1])};
+            return true;
         }
-        return true;
-    }
-    case ValueKind::Record:
-        if (type.fromString) return type.fromString(value, Unquote(text), error);
-        return Fail(error, type.name + " cannot be written as one value");
+        case ValueKind::Vector3: {
+            float f[3];
+            if (!ParseFloats(text, f, 3)) return Fail(error, "expected (x, y, z)");
+            *static_cast<Vector3*>(value) = {f[0], f[1], f[2]};
+            return true;
+        }
+        case ValueKind::Quaternion: {
+            float f[3];
+            if (!ParseFloats(text, f, 3)) return Fail(error, "expected Euler angles (x, y, z)");
+            *static_cast<Quaternion*>(value) = Quaternion::Euler(f[0], f[1], f[2]);
+            return true;
+        }
+        case ValueKind::Color: {
+            float f[4] = {0, 0, 0, 1};
+            if (!ParseFloats(text, f, 4) && !ParseFloats(text, f, 3))
+                return Fail(error, "expected (r, g, b, a)");
+            *static_cast<Color*>(value) = {f[0], f[1], f[2], f[3]};
+            return true;
+        }
+        case ValueKind::Ref: {
+            auto& ref = *static_cast<Ref<Object>*>(value);
+            std::string_view t = Unquote(text);
+            if (t == "none" || t == "null" || t.empty()) {
+                ref = nullptr;
+                return true;
+            }
+            Object* o = resolver ? resolver(t, type, error) : nullptr;
+            if (!o)
+                return resolver ? false : Fail(error, "cannot resolve reference '" + std::string(t) + "'");
+            ref = Ref<Object>(o);
+            return true;
+        }
+        case ValueKind::List:
+        case ValueKind::Array: {
+            std::string_view t = text;
+            if (!t.empty() && t.front() == '[') t.remove_prefix(1);
+            if (!t.empty() && t.back() == ']') t.remove_suffix(1);
+            std::vector<std::string_view> parts;
+            t = Trim(t);
+            // Elements are split at top-level commas; quoted strings and
+            // parenthesised vectors keep their own.
+            int depth = 0;
+            bool quoted = false;
+            size_t start = 0;
+            for (size_t i = 0; i <= t.size(); ++i) {
+                if (i == t.size() || (t[i] == ',' && depth == 0 && !quoted)) {
+                    std::string_view part = Trim(t.substr(start, i - start));
+                    if (!part.empty() || i < t.size()) parts.push_back(part);
+                    start = i + 1;
+                    continue;
+                }
+                if (t[i] == '"') quoted = !quoted;
+                if (!quoted && (t[i] == '(' || t[i] == '[')) ++depth;
+                if (!quoted && (t[i] == ')' || t[i] == ']')) --depth;
+            }
+            if (type.kind == ValueKind::List) {
+                type.resize(value, parts.size());
+            } else if (parts.size() != type.fixedCount) {
+                return Fail(error, "expected " + std::to_string(type.fixedCount) + " elements");
+            }
+            for (size_t i = 0; i < parts.size(); ++i) {
+                if (!ParseValue(*type.element, type.elementAt(value, i), parts[i], resolver, error))
+                    return false;
+            }
+            return true;
+        }
+        case ValueKind::Record:
+            if (type.fromString) return type.fromString(value, Unquote(text), error);
+            return Fail(error, type.name + " cannot be written as one value");
     }
     return false;
 }
@@ -275,7 +287,8 @@ GameObject* FindByPath(std::string_view path)
     path.remove_prefix(1);
     const size_t slash = path.find('/');
     const std::string_view rootName = path.substr(0, slash);
-    const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     for (Scene* scene : Engine::current().loadedScenes()) {
         for (GameObject* root : scene->rootObjects()) {
             if (root->name != rootName) continue;
@@ -285,14 +298,16 @@ GameObject* FindByPath(std::string_view path)
     }
     return nullptr;
 }
-} // namespace
+}  // namespace
 
 Object* ResolveScenePath(std::string_view path, const TypeInfo& refType, std::string* error)
 {
     // Assets are named, scene objects are paths.
     if (!path.empty() && path.front() != '/' && path.find('@') == std::string_view::npos) {
         if (Object* asset = AssetResolvers::Find(refType, path)) return asset;
-        if (error) *error = "no " + std::string(refType.targetName ? refType.targetName : "asset") + " named '" + std::string(path) + "'";
+        if (error)
+            *error = "no " + std::string(refType.targetName ? refType.targetName : "asset") + " named '" +
+                     std::string(path) + "'";
         return nullptr;
     }
     std::string_view typeName;
@@ -326,4 +341,4 @@ Object* ResolveScenePath(std::string_view path, const TypeInfo& refType, std::st
     return nullptr;
 }
 
-} // namespace sq
+}  // namespace sq

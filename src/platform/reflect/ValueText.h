@@ -11,7 +11,8 @@ namespace sq {
 class Object;
 
 // Finds the object a reference names ("/Canvas/Menu/Play", "Button@/Canvas/Menu/Play").
-using RefResolver = std::function<Object*(std::string_view path, const TypeInfo& refType, std::string* error)>;
+using RefResolver =
+    std::function<Object*(std::string_view path, const TypeInfo& refType, std::string* error)>;
 
 // Values as text, the way the console and log lines show them: booleans as
 // true/false, floats in their shortest round-trip form, enumerations by name,
@@ -30,4 +31,4 @@ bool ParseValue(const TypeInfo& type, void* value, std::string_view text, const 
 // The resolver that looks in the loaded scenes.
 Object* ResolveScenePath(std::string_view path, const TypeInfo& refType, std::string* error);
 
-} // namespace sq
+}  // namespace sq

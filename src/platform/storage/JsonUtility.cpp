@@ -45,4 +45,4 @@ bool JsonUtility::FromJson(const TypeInfo& type, void* record, std::string_view 
     return ok;
 }
 
-} // namespace sq
+}  // namespace sq

@@ -28,4 +28,4 @@ public:
     }
 };
 
-} // namespace sq
+}  // namespace sq

@@ -89,11 +89,9 @@ void PersistentCall::Reflect(Reflector& r)
     r.Field("call", &PersistentCall::call);
     r.Field("arg", &PersistentCall::arg);
     // Scene files write a listener in one string: "[PATH:]Type.Op[(ARG)]".
-    r.Text(
-        [](void* value, std::string_view text, std::string* error) {
-            return Parse(text, *static_cast<PersistentCall*>(value), error);
-        },
-        [](const void* value) { return static_cast<const PersistentCall*>(value)->ToString(); });
+    r.Text([](void* value, std::string_view text,
+              std::string* error) { return Parse(text, *static_cast<PersistentCall*>(value), error); },
+           [](const void* value) { return static_cast<const PersistentCall*>(value)->ToString(); });
 }
 
 bool PersistentCall::Parse(std::string_view text, PersistentCall& out, std::string* error)
