@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/navigation/NavMesh.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Application.h"
 #include "platform/services/Screen.h"
@@ -137,6 +138,8 @@ int RunApp(int argc, char** argv)
     if (o.headless || !o.script.empty()) Debug::SetEnabled(true);
 
     AppPaths::SetHome(o.home.empty() ? AppPaths::DefaultHome() : o.home);
+    // Baked navigation meshes are kept in the app home, keyed by content.
+    NavMesh::SetCacheDirectory(AppPaths::home() + "/navmesh");
     auto store = PreferenceStore::Open(AppPaths::preferencesFile());
     PlayerPrefs::Use(store.get());
 

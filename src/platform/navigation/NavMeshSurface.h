@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/navigation/NavMeshBuildSettings.h"
+
+namespace sq {
+
+class Reflector;
+
+// The bake settings of the scene's navigation mesh. The mesh is baked lazily,
+// by the navigation world, the first time it is needed after the set of
+// enabled sources changed: when the first agent asks for a path, or before
+// agents move in the frame's navigation step, whichever comes first. That is
+// how a scene's mesh is ready in its first frame whatever order its objects
+// start in. Without any surface the world bakes with default settings; with
+// several, the first enabled one counts.
+class NavMeshSurface final : public Component {
+public:
+    static void Reflect(Reflector& r);
+
+    float agentRadius = 0.5f;     // m
+    float agentHeight = 2.0f;     // m
+    float agentClimb = 0.4f;      // m
+    float agentMaxSlope = 45.0f;  // degrees
+    float cellSize = 1.0f / 6;    // m
+    float cellHeight = 0.1f;      // m
+
+    NavMeshBuildSettings settings() const;
+
+    // Bakes now from every enabled source with these settings, and puts the
+    // agents back on the new mesh where they stand.
+    void BuildNavMesh();
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace sq

@@ -1,0 +1,194 @@
+#include "platform/navigation/NavMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/navigation/NavMeshSource.h"
+#include "platform/navigation/NavigationWorld.h"
+
+namespace sq {
+namespace {
+
+constexpr float kDelta = 1.0f / 60;
+
+NavMeshSource& Source(const char* name, NavMeshSourceShape shape, const Vector3& at)
+{
+    GameObject& go = GameObject::Create(name);
+    go.transform().setPosition(at);
+    auto& source = go.AddComponent<NavMeshSource>();
+    source.shape = shape;
+    return source;
+}
+
+// Every shape, placed by its transform, gives ground where it should: the
+// winding each one is read with, mirroring included, and the terrain's
+// height-field layout.
+TEST(NavMeshTest, EachShapeBakesWalkableGroundWhereItLies)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+        Vector3 probe;
+        bool walkable;
+        float groundY;
+    };
+    const Case cases[] = {
+        {"box",
+         [] {
+             Source("Box", NavMeshSourceShape::Box, {0, -0.5f, 0}).size = {10, 1, 10};
+         },
+         {1, 0.3f, 1},
+         true,
+         0},
+        {"mirrored box",
+         [] {
+             NavMeshSource& s = Source("Box", NavMeshSourceShape::Box, {0, -0.5f, 0});
+             s.size = {10, 1, 10};
+             s.transform().setLocalScale({-1, 1, 1});
+         },
+         {1, 0.3f, 1},
+         true,
+         0},
+        {"terrain rising along x",
+         [] {
+             NavMeshSource& s = Source("Terrain", NavMeshSourceShape::Terrain, {-5, 0, -5});
+             s.resolution = 11;
+             s.size = {10, 2, 10};
+             for (int z = 0; z < 11; ++z) {
+                 for (int x = 0; x < 11; ++x)
+                     s.heights.push_back(static_cast<float>(x) / 10);
+             }
+         },
+         {0, 2, 1},
+         true,
+         1.0f},
+        {"mesh wound clockwise from above",
+         [] {
+             NavMeshSource& s = Source("Mesh", NavMeshSourceShape::Mesh, {0, 1, 0});
+             s.vertices = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}};
+             s.indices = {0, 1, 2, 0, 2, 3};
+         },
+         {1, 1.5f, -1},
+         true,
+         1.0f},
+        {"mesh wound the other way faces down",
+         [] {
+             NavMeshSource& s = Source("Mesh", NavMeshSourceShape::Mesh, {0, 1, 0});
+             s.vertices = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}};
+             s.indices = {0, 2, 1, 0, 3, 2};
+         },
+         {1, 1.5f, -1},
+         false,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        c.build();
+        NavMeshHit hit;
+        ASSERT_EQ(NavMesh::SamplePosition(c.probe, hit, 3.0f), c.walkable);
+        EXPECT_EQ(hit.hit, c.walkable);
+        if (!c.walkable) continue;
+        EXPECT_NEAR(hit.position.x, c.probe.x, 1e-3f);
+        EXPECT_NEAR(hit.position.z, c.probe.z, 1e-3f);
+        EXPECT_NEAR(hit.position.y, c.groundY, 0.05f);  // half a cell height
+        EXPECT_NEAR(hit.distance, Vector3::Distance(c.probe, hit.position), 1e-4f);
+    }
+}
+
+// A level switched on after the scene loaded brings its obstacles into the
+// mesh at the next frame; a source toggled off and on again in between
+// changes nothing and costs no bake.
+TEST(NavMeshTest, RebakesWhenTheEnabledSourcesChange)
+{
+    Engine engine;
+    Source("Ground", NavMeshSourceShape::Box, {0, -0.5f, 0}).size = {20, 1, 20};
+    NavMeshSource& crate = Source("Crate", NavMeshSourceShape::Box, {0, 1, 0});
+    crate.size = {4, 2, 4};
+    crate.gameObject().SetActive(false);
+    engine.Frame(kDelta);
+
+    NavigationWorld& world = NavigationWorld::Get();
+    const int bakes = world.bakeCount();
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::Complete);
+    EXPECT_EQ(path.corners.size(), 2u);  // straight across
+
+    crate.gameObject().SetActive(true);
+    engine.Frame(kDelta);
+    EXPECT_EQ(world.bakeCount(), bakes + 1);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::Complete);
+    EXPECT_GT(path.corners.size(), 2u);  // around the crate
+    for (const Vector3& corner : path.corners) {
+        EXPECT_FALSE(std::fabs(corner.x) < 2 && std::fabs(corner.z) < 2) << corner.x << ", " << corner.z;
+    }
+
+    crate.setEnabled(false);
+    crate.setEnabled(true);
+    engine.Frame(kDelta);
+    EXPECT_EQ(world.bakeCount(), bakes + 1);
+}
+
+// A bake is kept on disk and reused unchanged by the next load of the same
+// content; a damaged file is noticed, replaced, and costs nothing but a bake.
+TEST(NavMeshTest, CachesBakesOnDiskAndRecoversFromADamagedFile)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("sq-navmesh-cache-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    NavMesh::SetCacheDirectory(dir.string());
+    auto bake = [] {
+        Engine engine;
+        Source("Ground", NavMeshSourceShape::Box, {0, -0.5f, 0}).size = {20, 1, 20};
+        Source("Crate", NavMeshSourceShape::Box, {0, 1, 0}).size = {4, 2, 4};
+        NavMeshPath path;
+        EXPECT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, path));
+        return path.corners;
+    };
+    auto cacheFile = [&] {
+        std::vector<std::filesystem::path> files;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            files.push_back(e.path());
+        EXPECT_EQ(files.size(), 1u);
+        return files.empty() ? std::filesystem::path() : files[0];
+    };
+    auto inode = [](const std::filesystem::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+
+    const std::vector<Vector3> baked = bake();
+    ASSERT_GT(baked.size(), 2u);
+    const std::filesystem::path file = cacheFile();
+    const auto written = inode(file);
+    const auto size = std::filesystem::file_size(file);
+
+    // Loaded, not baked and stored again: the very same file is still there.
+    EXPECT_EQ(bake(), baked);
+    EXPECT_EQ(inode(cacheFile()), written);
+
+    std::filesystem::resize_file(file, size / 2);
+    MemoryLogSink log;
+    EXPECT_EQ(bake(), baked);
+    EXPECT_TRUE(log.Contains("is damaged"));
+    EXPECT_EQ(std::filesystem::file_size(cacheFile()), size);
+
+    NavMesh::SetCacheDirectory("");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace sq
