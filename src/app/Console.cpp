@@ -457,6 +457,7 @@ bool Console::RunLine(std::string_view line, int n)
                 c.type->copy(value.at, c.at);
                 std::string why;
                 if (!ParseValue(*c.type, value.at, text, ResolveScenePath, &why)) throw ScriptError{why};
+                if (c.lastField && c.lastField->isReadOnly()) throw ScriptError{c.lastField->name + " is read-only"};
                 if (c.lastField && c.lastField->isProperty()) {
                     c.lastField->Write(c.lastOwner, value.at);
                 } else if (c.lastField) {

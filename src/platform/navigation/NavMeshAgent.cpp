@@ -26,6 +26,10 @@ void NavMeshAgent::Reflect(Reflector& r)
     r.Field("obstacleAvoidanceType", &NavMeshAgent::obstacleAvoidanceType);
     r.Property("destination", &NavMeshAgent::destination, &NavMeshAgent::setDestination);
     r.Property("velocity", &NavMeshAgent::velocity, &NavMeshAgent::setVelocity);
+    r.ReadOnly("remainingDistance", &NavMeshAgent::remainingDistance);
+    r.ReadOnly("hasPath", &NavMeshAgent::hasPath);
+    r.ReadOnly("pathPending", &NavMeshAgent::pathPending);
+    r.ReadOnly("isOnNavMesh", &NavMeshAgent::isOnNavMesh);
     r.Operation("SetDestination", &NavMeshAgent::SetDestination);
     r.Operation("Warp", &NavMeshAgent::Warp);
     r.Operation("ResetPath", &NavMeshAgent::ResetPath);

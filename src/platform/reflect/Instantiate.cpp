@@ -75,7 +75,7 @@ void CopyFields(const Component& from, Component& to, const RemapTable& remap)
     void* src = const_cast<Object*>(static_cast<const Object*>(&from));
     void* dst = static_cast<Object*>(&to);
     for (const FieldInfo* f : fields) {
-        if (f->isStatic() || !f->type->copy) continue;
+        if (f->isStatic() || f->isReadOnly() || !f->type->copy) continue;
         if (f->isProperty()) {
             alignas(std::max_align_t) unsigned char buf[256];
             if (f->type->size > sizeof buf) continue;

@@ -368,6 +368,7 @@ private:
         json::ReadOptions options{true, &resolver};
         std::string why;
         void* owner = static_cast<Object*>(&c);
+        if (f.isReadOnly()) return Fail(scope.file, path, c.type().name + "." + f.name, "read-only");
         bool ok;
         if (void* at = f.At(owner)) {
             ok = json::Read(value, *f.type, at, options, why);
@@ -400,6 +401,7 @@ private:
             if (!t || !t->matches || !t->matches(c)) continue;
             const FieldInfo* f = c.type().FindField(o.field);
             if (!f) return Fail(file, path, o.type + "." + o.field, "no such field");
+            if (f->isReadOnly()) return Fail(file, path, o.type + "." + o.field, "read-only");
             alignas(std::max_align_t) unsigned char buf[256];
             if (f->type->size > sizeof buf) return Fail(file, path, o.field, "value too large");
             f->type->construct(buf);

@@ -57,7 +57,7 @@ void FieldInfo::Write(void* owner, const void* in) const
 {
     if (void* at = At(owner)) {
         type->copy(at, in);
-    } else {
+    } else if (set) {
         set(*this, owner, in);
     }
 }

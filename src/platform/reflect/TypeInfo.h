@@ -60,6 +60,7 @@ struct FieldInfo {
 
     bool isStatic() const { return staticAddress != nullptr; }
     bool isProperty() const { return address == nullptr && staticAddress == nullptr; }
+    bool isReadOnly() const { return isProperty() && set == nullptr; }
     // The field's storage, or null for a property.
     void* At(void* owner) const
     {
@@ -150,6 +151,9 @@ public:
     // Includes the fields and operations of a reflected base class.
     template <class B>
     void Base();
+    // A value the console and inspectors may read but nothing may write.
+    template <class C, class G>
+    void ReadOnly(std::string_view name, G (C::*getter)() const);
     // Lets scene files and the console also write a value of this type as one string.
     void Text(bool (*fromString)(void* value, std::string_view text, std::string* error),
               std::string (*toString)(const void* value))
@@ -351,6 +355,21 @@ void Reflector::Property(std::string_view name, G (C::*getter)() const, void (C:
     f.set = [](const FieldInfo& self, void* owner, const void* in) {
         auto p = detail::LoadMember<Accessors>(self.member);
         (detail::OwnerCast<C>(owner)->*p.set)(*static_cast<const F*>(in));
+    };
+    info_.fields.push_back(std::move(f));
+}
+
+template <class C, class G>
+void Reflector::ReadOnly(std::string_view name, G (C::*getter)() const)
+{
+    using F = std::remove_cvref_t<G>;
+    FieldInfo f;
+    f.name = std::string(name);
+    f.type = &TypeOf<F>();
+    detail::StoreMember(f.member, getter);
+    f.get = [](const FieldInfo& self, void* owner, void* out) {
+        auto g = detail::LoadMember<G (C::*)() const>(self.member);
+        *static_cast<F*>(out) = (detail::OwnerCast<C>(owner)->*g)();
     };
     info_.fields.push_back(std::move(f));
 }
