@@ -1,9 +1,36 @@
 #include "GameTypes.h"
 
+#include "ads/GoogleAdMobControllerM.h"
+#include "camera/FixedTouchField.h"
+#include "camera/TouchTranslator.h"
+#include "effects/ParticleManager.h"
+#include "effects/Particles.h"
+#include "effects/SoundManager.h"
+#include "effects/Sounds.h"
+#include "gameplay/CollectCoins.h"
+#include "gameplay/Collectables.h"
+#include "gameplay/EnemyWithDistance.h"
+#include "gameplay/FPSCounter.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GameMenu.h"
+#include "gameplay/Level.h"
+#include "gameplay/ModesAndLevels.h"
+#include "gameplay/PanelCloser.h"
+#include "gameplay/PlaceCoinsInGame.h"
+#include "gameplay/QuestManager.h"
+#include "gameplay/TimedText.h"
+#include "gameplay/Timer.h"
+#include "gameplay/Tutorial.h"
 #include "platform/animation/AnimationTypes.h"
 #include "platform/audio/AudioTypes.h"
+#include "platform/cameras/CameraTypes.h"
+#include "platform/navigation/NavigationTypes.h"
+#include "platform/particles/ParticlesTypes.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/reflect/EngineTypes.h"
 #include "platform/reflect/TypeInfo.h"
+#include "platform/services/ServicesTypes.h"
+#include "platform/ui/UiTypes.h"
 #include "records/Coins.h"
 #include "records/CurrentPlayerData.h"
 #include "records/MenuSelections.h"
@@ -12,6 +39,7 @@
 #include "records/SkinWithPrice.h"
 #include "records/Snakes.h"
 #include "records/UnlockedStats.h"
+#include "snake/SnakeController.h"
 
 namespace sq {
 
@@ -20,6 +48,12 @@ void RegisterGameTypes()
     RegisterEngineTypes();
     RegisterAnimationTypes();
     RegisterAudioTypes();
+    RegisterPhysicsTypes();
+    RegisterNavigationTypes();
+    RegisterParticlesTypes();
+    RegisterUiTypes();
+    RegisterCameraTypes();
+    RegisterServicesTypes();
 
     TypeRegistry::Register<CurrentPlayerData>();
     TypeRegistry::Register<Coins>();
@@ -29,6 +63,29 @@ void RegisterGameTypes()
     TypeRegistry::Register<Snakes>();
     TypeRegistry::Register<UnlockedStats>();
     TypeRegistry::Register<PlayerData>();
+
+    TypeRegistry::Register<GameManager>();
+    TypeRegistry::Register<QuestManager>();
+    TypeRegistry::Register<Level>();
+    TypeRegistry::Register<ModesAndLevels>();
+    TypeRegistry::Register<EnemyWithDistance>();
+    TypeRegistry::Register<Timer>();
+    TypeRegistry::Register<GameMenu>();
+    TypeRegistry::Register<FPSCounter>();
+    TypeRegistry::Register<Tutorial>();
+    TypeRegistry::Register<CollectCoins>();
+    TypeRegistry::Register<Collectables>();
+    TypeRegistry::Register<PlaceCoinsInGame>();
+    TypeRegistry::Register<TimedText>();
+    TypeRegistry::Register<PanelCloser>();
+    TypeRegistry::Register<SnakeController>();
+    TypeRegistry::Register<TouchTranslator>();
+    TypeRegistry::Register<FixedTouchField>();
+    TypeRegistry::Register<SoundManager>();
+    TypeRegistry::Register<Sounds>();
+    TypeRegistry::Register<ParticleManager>();
+    TypeRegistry::Register<Particles>();
+    TypeRegistry::Register<GoogleAdMobControllerM>();
 }
 
 }  // namespace sq

@@ -328,8 +328,48 @@ bool Console::Run(std::istream& script)
     return ok;
 }
 
-bool Console::RunLine(std::string_view line, int n)
+namespace {
+// "$(id PATH)" anywhere in a line stands for that object's transform
+// identifier, so scripts need not hard-code identifiers that shift whenever a
+// scene gains an object.
+bool ExpandIds(std::string_view line, std::string& out, std::string& error)
 {
+    out.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        size_t at = line.find("$(id ", i);
+        if (at == std::string_view::npos) {
+            out.append(line.substr(i));
+            break;
+        }
+        out.append(line.substr(i, at - i));
+        size_t end = line.find(')', at);
+        if (end == std::string_view::npos) {
+            error = "unclosed $(id ...)";
+            return false;
+        }
+        std::string path = Unquote(std::string(line.substr(at + 5, end - at - 5)));
+        GameObject* go = FindPath(path);
+        if (!go) {
+            error = "no object at " + path;
+            return false;
+        }
+        out += std::to_string(go->transform().GetInstanceID());
+        i = end + 1;
+    }
+    return true;
+}
+}  // namespace
+
+bool Console::RunLine(std::string_view rawLine, int n)
+{
+    std::string expanded, expandError;
+    if (rawLine.find("$(id ") != std::string_view::npos) {
+        if (!ExpandIds(rawLine, expanded, expandError)) return Fail(n, expandError);
+    } else {
+        expanded = std::string(rawLine);
+    }
+    const std::string_view line = expanded;
     const std::vector<std::string> w = Tokenize(line);
     if (w.empty() || w[0][0] == '#') return true;
     const std::string& cmd = w[0];
@@ -457,7 +497,8 @@ bool Console::RunLine(std::string_view line, int n)
                 c.type->copy(value.at, c.at);
                 std::string why;
                 if (!ParseValue(*c.type, value.at, text, ResolveScenePath, &why)) throw ScriptError{why};
-                if (c.lastField && c.lastField->isReadOnly()) throw ScriptError{c.lastField->name + " is read-only"};
+                if (c.lastField && c.lastField->isReadOnly())
+                    throw ScriptError{c.lastField->name + " is read-only"};
                 if (c.lastField && c.lastField->isProperty()) {
                     c.lastField->Write(c.lastOwner, value.at);
                 } else if (c.lastField) {
@@ -525,6 +566,11 @@ bool Console::RunLine(std::string_view line, int n)
                     Answer(c.path() + (c.activeSelf() ? " active" : " inactive"));
                 }
             }
+        } else if (cmd == "keep") {
+            need(1);
+            GameObject* go = FindPath(Unquote(w[1]));
+            if (!go) throw ScriptError{"no object at " + w[1]};
+            DontDestroyOnLoad(*go);
         } else if (cmd == "active") {
             need(1);
             GameObject* go = FindPath(Unquote(w[1]));

@@ -1,8 +1,9 @@
 # Runs one console script on a fresh home and compares its transcript.
+# Offline, so that what the game reads of the network is the same everywhere.
 file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR})
 execute_process(
-  COMMAND ${SERPENT} --headless --home ${WORKDIR}/home --assets ${ASSETS} --script ${SCRIPT}
+  COMMAND ${SERPENT} --headless --offline --home ${WORKDIR}/home --assets ${ASSETS} --script ${SCRIPT}
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err
   RESULT_VARIABLE rc)
@@ -16,7 +17,7 @@ get_filename_component(name ${SCRIPT} NAME_WE)
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 if(EXISTS ${dir}/${name}.second.script)
   execute_process(
-    COMMAND ${SERPENT} --headless --home ${WORKDIR}/home --assets ${ASSETS} --script ${dir}/${name}.second.script
+    COMMAND ${SERPENT} --headless --offline --home ${WORKDIR}/home --assets ${ASSETS} --script ${dir}/${name}.second.script
     OUTPUT_VARIABLE out2 ERROR_VARIABLE err2 RESULT_VARIABLE rc2)
   file(WRITE ${WORKDIR}/actual.second.txt "${out2}")
   file(READ ${dir}/${name}.second.expected expected2)

@@ -27,6 +27,22 @@ Component::~Component()
     }
 }
 
+const TypeInfo& Component::type() const
+{
+    if (!type_) type_ = TypeRegistry::FindByCppType(typeid(*this));
+    if (!type_) {
+        // Unregistered and unattached: no fields, no operations.
+        static const TypeInfo none = [] {
+            TypeInfo t;
+            t.name = "Component";
+            t.isComponent = true;
+            return t;
+        }();
+        return none;
+    }
+    return *type_;
+}
+
 Transform& Component::transform() const
 {
     return gameObject_->transform();

@@ -36,7 +36,9 @@ public:
     bool isActiveAndEnabled() const;
 
     // The reflected type of this component (fields and operations by name).
-    const TypeInfo& type() const { return *type_; }
+    // A component made with `new` and never attached finds its type by its
+    // C++ type among the registered ones.
+    const TypeInfo& type() const;
 
     template <class T>
     T* GetComponent() const;
@@ -79,7 +81,7 @@ private:
     friend class Engine;
 
     GameObject* gameObject_ = nullptr;
-    const TypeInfo* type_ = nullptr;
+    mutable const TypeInfo* type_ = nullptr;
     uint32_t slots_[4] = {UINT32_MAX, UINT32_MAX, UINT32_MAX,
                           UINT32_MAX};  // places in the engine's dispatch lists
     bool enabled_ = true;

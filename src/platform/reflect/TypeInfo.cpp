@@ -133,6 +133,14 @@ const TypeInfo* TypeRegistry::Find(std::string_view name)
     return nullptr;
 }
 
+const TypeInfo* TypeRegistry::FindByCppType(const std::type_info& type)
+{
+    for (const TypeInfo* t : TheRegistry().named) {
+        if (t->cppType && *t->cppType == type) return t;
+    }
+    return nullptr;
+}
+
 const std::vector<const TypeInfo*>& TypeRegistry::all()
 {
     return TheRegistry().named;

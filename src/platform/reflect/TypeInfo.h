@@ -85,6 +85,7 @@ struct OperationInfo {
 class TypeInfo {
 public:
     std::string name;
+    const std::type_info* cppType = nullptr;
     ValueKind kind = ValueKind::Record;
     size_t size = 0;
     size_t align = 1;
@@ -185,6 +186,8 @@ class TypeRegistry {
 public:
     static void Add(const TypeInfo& info);
     static const TypeInfo* Find(std::string_view name);
+    // The registered description of an object's dynamic C++ type, or null.
+    static const TypeInfo* FindByCppType(const std::type_info& type);
     static const std::vector<const TypeInfo*>& all();
     template <class T>
     static const TypeInfo& Register();
@@ -439,6 +442,7 @@ template <class T>
 void BuildTypeInfo(TypeInfo& t)
 {
     t.name = TypeNameOf(typeid(T));
+    t.cppType = &typeid(T);
     if constexpr (std::is_same_v<T, bool>) {
         t.kind = ValueKind::Bool;
         FillValueOps<T>(t);

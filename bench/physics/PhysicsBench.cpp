@@ -1,0 +1,124 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/physics/TerrainCollider.h"
+
+namespace sq {
+namespace {
+
+constexpr float kStep = 0.02f;
+
+// Rolling ground, 200 bodies dropped onto it, and 50 walkers going round in
+// small circles. The bodies are spheres, boxes and capsules kept awake (the
+// round ones keep rolling over the hills anyway), or only boxes left to come
+// to rest and fall asleep, as crate pieces and ragdolls do in play.
+struct Scene {
+    Scene(bool keepAwake, bool boxesOnly)
+    {
+        RegisterPhysicsTypes();
+        GameObject& land = GameObject::Create("Land");
+        land.transform().setPosition({-64, 0, -64});
+        auto& terrain = land.AddComponent<TerrainCollider>();
+        terrain.resolution = 65;
+        terrain.size = {128, 6, 128};
+        for (int z = 0; z < 65; ++z) {
+            for (int x = 0; x < 65; ++x) {
+                terrain.heights.push_back(0.5f + 0.25f * std::sin(x * 0.35f) * std::cos(z * 0.27f) +
+                                          0.1f * std::sin((x + z) * 0.9f));
+            }
+        }
+        for (int i = 0; i < 200; ++i) {
+            GameObject& go = GameObject::Create("Body");
+            go.transform().setPosition(
+                {static_cast<float>(i % 20) * 5 - 48, 8, static_cast<float>(i / 20) * 5 - 24});
+            switch (boxesOnly ? 1 : i % 3) {
+                case 0:
+                    go.AddComponent<SphereCollider>().radius = 0.4f;
+                    break;
+                case 1:
+                    go.AddComponent<BoxCollider>().size = {0.8f, 0.6f, 1.0f};
+                    break;
+                default:
+                    go.AddComponent<CapsuleCollider>().height = 1.2f;
+                    break;
+            }
+            Rigidbody& rb = go.AddComponent<Rigidbody>();
+            if (keepAwake) rb.sleepThreshold = 0;
+        }
+        for (int i = 0; i < 50; ++i) {
+            GameObject& go = GameObject::Create("Walker");
+            go.transform().setPosition(
+                {static_cast<float>(i % 10) * 8 - 36, 9, static_cast<float>(i / 10) * 8 + 12});
+            walkers.push_back(&go.AddComponent<CharacterController>());
+        }
+        // Let everything land (and resting boxes fall asleep) before measuring.
+        for (int i = 0; i < (keepAwake ? 100 : 500); ++i)
+            Tick(true, true);
+    }
+
+    void Tick(bool step, bool move)
+    {
+        if (move) {
+            turn += 0.05f;
+            const Vector3 v{3 * std::cos(turn) * kStep, -0.2f, 3 * std::sin(turn) * kStep};
+            for (CharacterController* cc : walkers)
+                cc->Move(v);
+        }
+        if (step) PhysicsWorld::Get().FixedStep(kStep);
+    }
+
+    Engine engine;
+    std::vector<CharacterController*> walkers;
+    float turn = 0;
+};
+
+void RunScene(benchmark::State& state, bool awake, bool step, bool move, bool boxesOnly = false)
+{
+    Scene scene(awake, boxesOnly);
+    for (auto _ : state)
+        scene.Tick(step, move);
+}
+
+// The figure asked for: one step with 200 awake bodies plus 50 controller moves.
+void BM_StepAndMoves(benchmark::State& state)
+{
+    RunScene(state, true, true, true);
+}
+// Its two halves.
+void BM_StepOnly(benchmark::State& state)
+{
+    RunScene(state, true, true, false);
+}
+void BM_MovesOnly(benchmark::State& state)
+{
+    RunScene(state, true, false, true);
+}
+// The usual case in play: the bodies have come to rest and sleep.
+void BM_StepAndMovesRestingBoxes(benchmark::State& state)
+{
+    RunScene(state, false, true, true, true);
+}
+
+BENCHMARK(BM_StepAndMoves)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StepOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MovesOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StepAndMovesRestingBoxes)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace sq

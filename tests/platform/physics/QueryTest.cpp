@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PhysicsTestKit.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/physics/TerrainCollider.h"
+
+namespace sq {
+namespace {
+
+using namespace testkit;
+
+class QueryTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterPhysicsTypes(); }
+    Engine engine;
+};
+
+struct DownRay {
+    float height;
+    bool hits;
+};
+
+class GroundRay : public QueryTest, public ::testing::WithParamInterface<DownRay> {};
+
+TEST_P(GroundRay, FindsTheGroundWithinFiveUnitsOnly)
+{
+    GameObject& ground = MakeBox("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    const DownRay& c = GetParam();
+    RaycastHit hit;
+    const bool found = Physics::Raycast({1, c.height, 2}, {0, -3, 0}, hit, 5.0f);
+    EXPECT_EQ(found, c.hits);
+    EXPECT_EQ(Physics::Raycast({1, c.height, 2}, Vector3::down(), 5.0f), c.hits);
+    if (found) {
+        EXPECT_NEAR(hit.distance, c.height, 1e-3f);
+        EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
+        EXPECT_NEAR(hit.point.x, 1.0f, 1e-4f);
+        EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+        EXPECT_EQ(hit.collider.get(), ground.GetComponent<BoxCollider>());
+        EXPECT_EQ(hit.transform(), &ground.transform());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, GroundRay,
+                         ::testing::Values(DownRay{0.5f, true}, DownRay{3.0f, true}, DownRay{4.98f, true},
+                                           DownRay{5.02f, false}, DownRay{8.0f, false}));
+
+TEST_F(QueryTest, RaysSeeTheTerrainWhereItsHeightsSayAndTellTriggersApart)
+{
+    // A 5 x 5 field over 8 x 8 units whose height rises with x and z.
+    GameObject& land = GameObject::Create("Land");
+    land.transform().setPosition({-2, 1, -3});
+    auto& terrain = land.AddComponent<TerrainCollider>();
+    terrain.resolution = 5;
+    terrain.size = {8, 2, 8};
+    for (int z = 0; z < 5; ++z) {
+        for (int x = 0; x < 5; ++x)
+            terrain.heights.push_back(0.1f * static_cast<float>(x) + 0.05f * static_cast<float>(z * z));
+    }
+    for (Vector3 at : {Vector3{0, 0, 0}, Vector3{3.3f, 0, 1.7f}, Vector3{-1.1f, 0, 4.2f}}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({at.x, 20, at.z}, Vector3::down(), hit));
+        EXPECT_NEAR(hit.point.y, terrain.SampleHeight(at), 1e-3f) << at.x << " " << at.z;
+        EXPECT_EQ(hit.collider.get(), &terrain);
+        EXPECT_GE(hit.triangleIndex, 0);
+        EXPECT_NEAR(terrain.ClosestPoint({at.x, 20, at.z}).y, hit.point.y, 1e-3f);
+    }
+    EXPECT_FALSE(Physics::Raycast({7, 20, 0}, Vector3::down()));  // past its edge
+
+    GameObject& zone = MakeBox("Zone", {0, 10, 0}, {2, 2, 2});
+    zone.GetComponent<BoxCollider>()->isTrigger = true;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 20, 0}, Vector3::down(), hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "Zone");
+    ASSERT_TRUE(Physics::Raycast({0, 20, 0}, Vector3::down(), hit, Mathf::Infinity, Physics::AllLayers,
+                                 QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->gameObject().name, "Land");
+    const auto all = Physics::RaycastAll({0, 20, 0}, Vector3::down());
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].collider->gameObject().name, "Zone");
+    EXPECT_EQ(all[1].collider->gameObject().name, "Land");
+}
+
+TEST_F(QueryTest, OverlapSphereFindsWhatItTouchesInJoiningOrder)
+{
+    GameObject& far = MakeBox("Far", {10, 0, 0}, {1, 1, 1});
+    GameObject& near = MakeBox("Near", {1.2f, 0, 0}, {1, 1, 1});
+    GameObject& ball = GameObject::Create("Ball");
+    ball.transform().setPosition({0, 0, -1.4f});
+    ball.AddComponent<SphereCollider>();
+    GameObject& marked = MakeBox("OtherLayer", {0, 0, 1.2f}, {1, 1, 1});
+    marked.layer = 9;
+    (void)far;
+
+    const auto found = Physics::OverlapSphere(Vector3::zero(), 1.0f);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], near.GetComponent<BoxCollider>());
+    EXPECT_EQ(found[1], ball.GetComponent<SphereCollider>());
+    EXPECT_EQ(found[2], marked.GetComponent<BoxCollider>());
+    EXPECT_EQ(Physics::OverlapSphere(Vector3::zero(), 1.0f, ~(1 << 9)).size(), 2u);
+}
+
+struct Shape {
+    const char* name;
+    std::function<Collider&(GameObject&)> make;
+    Vector3 query;
+    Vector3 closest;
+    Vector3 boundsSize;
+};
+
+class ShapeGeometry : public QueryTest, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(ShapeGeometry, KnowsItsClosestPointAndBounds)
+{
+    const Shape& c = GetParam();
+    GameObject& go = GameObject::Create(c.name);
+    Collider& collider = c.make(go);
+    const Vector3 p = collider.ClosestPoint(c.query);
+    EXPECT_NEAR(p.x, c.closest.x, 1e-4f);
+    EXPECT_NEAR(p.y, c.closest.y, 1e-4f);
+    EXPECT_NEAR(p.z, c.closest.z, 1e-4f);
+    const Vector3 size = collider.bounds().size;
+    EXPECT_NEAR(size.x, c.boundsSize.x, 1e-4f);
+    EXPECT_NEAR(size.y, c.boundsSize.y, 1e-4f);
+    EXPECT_NEAR(size.z, c.boundsSize.z, 1e-4f);
+    // What a ray from the query point toward the closest point finds agrees.
+    if (!(p == c.query)) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.query, p - c.query, hit));
+        EXPECT_NEAR(hit.distance, (p - c.query).magnitude(), 0.03f);
+    }
+    EXPECT_EQ(collider.ClosestPoint(go.transform().position()), go.transform().position());
+}
+
+const float kRoot2 = std::sqrt(2.0f);
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ShapeGeometry,
+    ::testing::Values(Shape{"TurnedBox",
+                            [](GameObject& go) -> Collider& {
+                                go.transform().setRotation(Quaternion::Euler(0, 45, 0));
+                                return go.AddComponent<BoxCollider>();
+                            },
+                            {5, 0, 0},
+                            {kRoot2 / 2, 0, 0},
+                            {kRoot2, 1, kRoot2}},
+                      Shape{"ScaledSphere",
+                            [](GameObject& go) -> Collider& {
+                                go.transform().setLocalScale({2, 1, 1});
+                                auto& s = go.AddComponent<SphereCollider>();
+                                s.center = {0, 1, 0};
+                                return s;
+                            },
+                            {0, 1, 4},
+                            {0, 1, 1},
+                            {2, 2, 2}},
+                      Shape{"LyingCapsule",
+                            [](GameObject& go) -> Collider& {
+                                auto& c = go.AddComponent<CapsuleCollider>();
+                                c.direction = 0;
+                                c.height = 4;
+                                return c;
+                            },
+                            {3, 2, 0},
+                            {1.8f, 0.4f, 0},
+                            {4, 1, 1}},
+                      Shape{
+                          "MeshQuad",
+                          [](GameObject& go) -> Collider& {
+                              auto& m = go.AddComponent<MeshCollider>();
+                              m.SetMesh({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}, {0, 2, 1, 0, 3, 2});
+                              return m;
+                          },
+                          {0.5f, 3, 0.25f},
+                          {0.5f, 0, 0.25f},
+                          {2, 0, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sq
