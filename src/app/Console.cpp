@@ -139,9 +139,9 @@ struct Target {
     std::vector<std::string> members;
 };
 
-Target ResolveTarget(const std::string& spec)
+Target ResolveTarget(const std::string& text)
 {
-    std::string s = Unquote(spec);
+    std::string s = Unquote(text);
     std::string path;
     if (size_t colon = s.rfind(':'); colon != std::string::npos && !s.empty() && s[0] == '/') {
         path = s.substr(0, colon);
@@ -155,7 +155,7 @@ Target ResolveTarget(const std::string& spec)
             start = i + 1;
         }
     }
-    if (parts.size() < 2 || parts[0].empty()) throw ScriptError{"expected Type.member, got '" + spec + "'"};
+    if (parts.size() < 2 || parts[0].empty()) throw ScriptError{"expected Type.member, got '" + text + "'"};
     Target t;
     t.type = &TypeNamed(parts[0]);
     t.members.assign(parts.begin() + 1, parts.end());
