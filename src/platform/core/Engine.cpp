@@ -96,10 +96,6 @@ void Engine::Install(SubsystemSlot slot, std::unique_ptr<Subsystem> subsystem)
     subsystems_[static_cast<size_t>(slot)] = std::move(subsystem);
 }
 
-std::vector<Scene*> Engine::loadedScenes() const
-{
-    return {active_, persistent_};
-}
 
 size_t Engine::componentCount() const
 {

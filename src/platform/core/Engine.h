@@ -60,7 +60,8 @@ public:
     Scene& activeScene() const { return *active_; }
     Scene& persistentScene() const { return *persistent_; }
     Scene& templateScene() const { return *templates_; }
-    std::vector<Scene*> loadedScenes() const;
+    // The scenes game code sees: the active one, then the one kept across loads.
+    std::array<Scene*, 2> loadedScenes() const { return {active_, persistent_}; }
     // Where new objects go: the scene being built during a load, else the active one.
     Scene& targetScene() const { return building_ ? *building_ : *active_; }
 
