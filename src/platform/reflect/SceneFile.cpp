@@ -302,12 +302,8 @@ private:
 
     static GameObject* FindInScope(const Scope& scope, std::string_view path)
     {
-        if (path.empty() || path.front() != '/') return nullptr;
-        path.remove_prefix(1);
-        const size_t slash = path.find('/');
-        const std::string_view rootName = path.substr(0, slash);
-        const std::string_view rest =
-            slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        std::string_view rootName, rest;
+        if (!SplitScenePath(path, rootName, rest)) return nullptr;
         for (const auto& [name, root] : scope.roots) {
             if (name != rootName) continue;
             if (rest.empty()) return root;
@@ -316,47 +312,19 @@ private:
         return nullptr;
     }
 
+    // Inner scopes first: a prefab's own names hide the scene's.
     static Object* Resolve(const Scope& scope, std::string_view path, const TypeInfo& refType,
                            std::string* error)
     {
-        if (!path.empty() && path.front() != '/' && path.find('@') == std::string_view::npos) {
-            if (Object* asset = AssetResolvers::Find(refType, path)) return asset;
-            if (error)
-                *error = std::string("no ") + (refType.targetName ? refType.targetName : "asset") +
-                         " named " + std::string(path);
-            return nullptr;
-        }
-        std::string_view typeName;
-        if (size_t at = path.find('@'); at != std::string_view::npos) {
-            typeName = path.substr(0, at);
-            path.remove_prefix(at + 1);
-        }
-        GameObject* go = nullptr;
-        for (const Scope* s = &scope; s && !go; s = s->outer)
-            go = FindInScope(*s, path);
-        if (!go) {
-            if (error) *error = "no object at " + std::string(path);
-            return nullptr;
-        }
-        if (!typeName.empty()) {
-            const TypeInfo* t = TypeRegistry::Find(typeName);
-            Component* c = t ? go->GetComponent(*t) : nullptr;
-            if (!c) {
-                if (error) *error = "no " + std::string(typeName) + " on " + std::string(path);
-                return nullptr;
-            }
-            if (!refType.accepts(c)) {
-                if (error) *error = std::string(typeName) + " is not a " + refType.targetName;
-                return nullptr;
-            }
-            return c;
-        }
-        if (refType.accepts(go)) return go;
-        for (const auto& c : go->components()) {
-            if (refType.accepts(c.get())) return c.get();
-        }
-        if (error) *error = std::string(path) + " has no " + refType.targetName;
-        return nullptr;
+        return ResolveReference(
+            path, refType,
+            [&scope](std::string_view p) {
+                GameObject* go = nullptr;
+                for (const Scope* s = &scope; s && !go; s = s->outer)
+                    go = FindInScope(*s, p);
+                return go;
+            },
+            error);
     }
 
     bool SetMember(Component& c, const FieldInfo& f, const Json& value, const Scope& scope,

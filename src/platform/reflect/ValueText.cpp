@@ -283,12 +283,8 @@ bool ParseValue(const TypeInfo& type, void* value, std::string_view text, const 
 namespace {
 GameObject* FindByPath(std::string_view path)
 {
-    if (path.empty() || path.front() != '/') return nullptr;
-    path.remove_prefix(1);
-    const size_t slash = path.find('/');
-    const std::string_view rootName = path.substr(0, slash);
-    const std::string_view rest =
-        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    std::string_view rootName, rest;
+    if (!SplitScenePath(path, rootName, rest)) return nullptr;
     for (Scene* scene : Engine::current().loadedScenes()) {
         for (GameObject* root : scene->rootObjects()) {
             if (root->name != rootName) continue;
@@ -300,14 +296,24 @@ GameObject* FindByPath(std::string_view path)
 }
 }  // namespace
 
-Object* ResolveScenePath(std::string_view path, const TypeInfo& refType, std::string* error)
+bool SplitScenePath(std::string_view path, std::string_view& rootName, std::string_view& rest)
 {
+    if (path.empty() || path.front() != '/') return false;
+    path.remove_prefix(1);
+    const size_t slash = path.find('/');
+    rootName = path.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    return true;
+}
+
+Object* ResolveReference(std::string_view path, const TypeInfo& refType,
+                         const std::function<GameObject*(std::string_view)>& findObject, std::string* error)
+{
+    const char* target = refType.targetName ? refType.targetName : "object";
     // Assets are named, scene objects are paths.
     if (!path.empty() && path.front() != '/' && path.find('@') == std::string_view::npos) {
         if (Object* asset = AssetResolvers::Find(refType, path)) return asset;
-        if (error)
-            *error = "no " + std::string(refType.targetName ? refType.targetName : "asset") + " named '" +
-                     std::string(path) + "'";
+        if (error) *error = "no " + std::string(target) + " named '" + std::string(path) + "'";
         return nullptr;
     }
     std::string_view typeName;
@@ -315,7 +321,7 @@ Object* ResolveScenePath(std::string_view path, const TypeInfo& refType, std::st
         typeName = path.substr(0, at);
         path.remove_prefix(at + 1);
     }
-    GameObject* go = FindByPath(path);
+    GameObject* go = findObject(path);
     if (!go) {
         if (error) *error = "no object at '" + std::string(path) + "'";
         return nullptr;
@@ -328,7 +334,7 @@ Object* ResolveScenePath(std::string_view path, const TypeInfo& refType, std::st
             return nullptr;
         }
         if (!refType.accepts(c)) {
-            if (error) *error = std::string(typeName) + " does not fit a reference to " + refType.targetName;
+            if (error) *error = std::string(typeName) + " does not fit a reference to " + target;
             return nullptr;
         }
         return c;
@@ -337,8 +343,13 @@ Object* ResolveScenePath(std::string_view path, const TypeInfo& refType, std::st
     for (const auto& c : go->components()) {
         if (refType.accepts(c.get())) return c.get();
     }
-    if (error) *error = "'" + std::string(path) + "' has no " + refType.targetName;
+    if (error) *error = "'" + std::string(path) + "' has no " + target;
     return nullptr;
+}
+
+Object* ResolveScenePath(std::string_view path, const TypeInfo& refType, std::string* error)
+{
+    return ResolveReference(path, refType, FindByPath, error);
 }
 
 }  // namespace sq

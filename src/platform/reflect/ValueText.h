@@ -8,6 +8,7 @@
 
 namespace sq {
 
+class GameObject;
 class Object;
 
 // Finds the object a reference names ("/Canvas/Menu/Play", "Button@/Canvas/Menu/Play").
@@ -27,6 +28,16 @@ std::string ObjectPath(const Object* object);
 // references by path.
 bool ParseValue(const TypeInfo& type, void* value, std::string_view text, const RefResolver& resolver,
                 std::string* error);
+
+// How every reference text resolves: an asset name ("hiss"), an object path
+// ("/Root/Child", then the object or its first component that fits) or
+// "Type@/Root/Child". `findObject` finds the object at a path in whatever
+// scope the caller reads (the loaded scenes, a file being built).
+Object* ResolveReference(std::string_view text, const TypeInfo& refType,
+                         const std::function<GameObject*(std::string_view path)>& findObject,
+                         std::string* error);
+// Splits "/Root/Child/Leaf" into "Root" and "Child/Leaf"; false if not a path.
+bool SplitScenePath(std::string_view path, std::string_view& rootName, std::string_view& rest);
 
 // The resolver that looks in the loaded scenes.
 Object* ResolveScenePath(std::string_view path, const TypeInfo& refType, std::string* error);
