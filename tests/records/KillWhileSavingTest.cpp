@@ -126,11 +126,13 @@ int Rounds()
 TEST_F(KillWhileSavingTest, EveryConfirmedSaveSurvivesAndNoFileIsTorn)
 {
     std::mt19937 random(20261225);
-    std::uniform_int_distribution<int> killAfterMicros(0, 6000);
+    std::uniform_int_distribution<int> killAfterMicros(0, 3000);
+    std::uniform_int_distribution<int> waitForSaves(0, 6);
     std::array<int, 3> confirmed{0, 0, 0};  // the last value each save confirmed
     int kills = 0;
+    int stored = 0;  // the coins found after the last kill (confirmed or not)
     for (int round = 0; round < Rounds(); ++round) {
-        const int from = confirmed[0] + 1;
+        const int from = stored + 1;
         int pipeFds[2];
         ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
         const pid_t child = ::fork();
@@ -140,13 +142,20 @@ TEST_F(KillWhileSavingTest, EveryConfirmedSaveSurvivesAndNoFileIsTorn)
             SaveForever(pipeFds[1], prefsPath, from);
         }
         ::close(pipeFds[1]);
+        // Some kills fall while the store opens; the others after the child
+        // has saved a few things, so that every kind of write is cut at some
+        // point however fast or slow this machine is.
+        Confirmation c;
+        for (int wait = waitForSaves(random); wait > 0; --wait) {
+            if (::read(pipeFds[0], &c, sizeof c) != sizeof c) break;
+            confirmed[static_cast<int>(c.what)] = c.value;
+        }
         ::usleep(static_cast<useconds_t>(killAfterMicros(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with " << WEXITSTATUS(status);
         ++kills;
-        Confirmation c;
         while (::read(pipeFds[0], &c, sizeof c) == sizeof c) {
             confirmed[static_cast<int>(c.what)] = c.value;
         }
@@ -158,11 +167,12 @@ TEST_F(KillWhileSavingTest, EveryConfirmedSaveSurvivesAndNoFileIsTorn)
         ASSERT_FALSE(store->IsInMemory());
         const int coins = store->GetInt("Coins");
         EXPECT_GE(coins, confirmed[0]);
+        EXPECT_GE(coins, stored);
         EXPECT_LE(coins, std::max(confirmed[0] + 1, from));
         // The two keys are separate writes: a kill may fall between them.
         EXPECT_GE(store->GetInt("ForestLevels"), confirmed[0]);
         EXPECT_LE(store->GetInt("ForestLevels"), coins);
-        confirmed[0] = std::max(confirmed[0], coins);
+        stored = coins;
 
         if (FileSystem::Exists(PlayerData::FilePath())) {
             const int stats = StatsValue(PlayerData::FilePath());
