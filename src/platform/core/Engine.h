@@ -189,6 +189,9 @@ private:
     bool loadPending_ = false;
 
     double gameTime_ = 0, realTime_ = 0, unscaledTime_ = 0, fixedAccumulator_ = 0;
+    // Fixed time is fixedTimeBase_ + fixedSteps_ * fixedStepOfCount_.
+    double fixedTimeBase_ = 0, fixedStepOfCount_ = 0;
+    int64_t fixedSteps_ = 0;
     int sequenceDepth_ = 0;
 };
 
