@@ -12,6 +12,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/reflect/SceneFile.h"
+#include "platform/storage/PlayerPrefs.h"
 
 namespace sq {
 
@@ -69,6 +70,8 @@ Engine::~Engine()
     DestroyScene(*active_);
     DestroyScene(*persistent_);
     DestroyScene(*templates_);
+    // After the objects, whose OnDestroy may still write.
+    SavePreferences();
     for (auto& e : sequences_) {
         if (e.handle) e.handle.destroy();
     }
@@ -76,6 +79,11 @@ Engine::~Engine()
     for (auto& s : subsystems_)
         s.reset();
     g_current = nullptr;
+}
+
+void Engine::SavePreferences()
+{
+    if (PlayerPrefs::store()) PlayerPrefs::Save();
 }
 
 Engine& Engine::current()
@@ -144,6 +152,9 @@ void Engine::Frame(float realDelta)
     input_.BeginFrame(unscaled);
     if (input_.focusChanged()) {
         const bool focus = input_.focused();
+        // Losing focus is how a phone app is paused, and may be the last
+        // thing it gets before being killed: what was written must survive.
+        if (!focus) SavePreferences();
         const std::vector<Component*>& all = lists_[kAll].items;
         const size_t n = all.size();
         for (size_t i = 0; i < n; ++i) {

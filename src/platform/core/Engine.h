@@ -122,6 +122,9 @@ private:
         std::vector<SceneOverride> overrides;
     };
 
+    // Makes the preference writes so far survive a power loss (when a store is attached).
+    void SavePreferences();
+
     // Lifecycle.
     void Register(Component& c);
     void Activate(GameObject& root);
