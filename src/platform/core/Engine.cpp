@@ -284,7 +284,7 @@ void Engine::RunInvokes()
 bool Engine::AdvanceSequence(Coroutine::Handle h, bool endOfFrame)
 {
     auto& p = h.promise();
-    if (p.definer && !p.definer->target) return false;  // its component is gone: stop
+    if (!p.ObjectsAlive()) return false;  // its component, or an object it was given, is gone: stop
     bool due = false;
     switch (p.wait) {
         case WaitKind::Sequence:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Coroutine.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -47,6 +48,33 @@ public:
     {
         r.Operation("Follow", &LifecycleActor::Follow);
         r.Operation("FollowMaybe", &LifecycleActor::FollowMaybe);
+    }
+};
+
+// Timed sequences that take other objects and use them after a wait.
+class Celebration : public Component {
+public:
+    int finished = 0;
+    bool sawNone = false;
+
+    Coroutine Confetti(Transform& at)
+    {
+        co_await NextFrame{};
+        at.setPosition({0, 1, 0});  // a freed transform here shows under the sanitizer
+        ++finished;
+    }
+    Coroutine Sparkle(GameObject* on)
+    {
+        co_await NextFrame{};
+        if (on) on->name = "Sparkled";
+        ++finished;
+    }
+    // A Ref may die and the sequence goes on without it.
+    Coroutine Cheer(Ref<Transform> at)
+    {
+        co_await NextFrame{};
+        sawNone = at.get() == nullptr;
+        ++finished;
     }
 };
 
@@ -267,6 +295,41 @@ TEST_F(SceneLifecycleTest, ACallWithAMissingReferenceIsRefusedBeforeItRuns)
     arg = &actor.transform();
     EXPECT_TRUE(follow->Call(static_cast<Object*>(&actor), args, nullptr, &why));
     EXPECT_EQ(actor.followed.get(), &actor.transform());
+}
+
+TEST_F(SceneLifecycleTest, ASequenceGivenAnObjectStopsWhenThatObjectDies)
+{
+    Celebration& party = GameObject::Create("Party").AddComponent<Celebration>();
+    struct Case {
+        const char* name;
+        std::function<void(Celebration&, GameObject&)> start;
+        bool targetDies;
+        int finished;
+    };
+    const Case cases[] = {
+        {"reference, target dies", [](Celebration& c, GameObject& t) { c.StartCoroutine(c.Confetti(t.transform())); },
+         true, 0},
+        {"pointer, target dies", [](Celebration& c, GameObject& t) { c.StartCoroutine(c.Sparkle(&t)); }, true, 0},
+        {"null pointer", [](Celebration& c, GameObject&) { c.StartCoroutine(c.Sparkle(nullptr)); }, true, 1},
+        {"Ref, target dies", [](Celebration& c, GameObject& t) { c.StartCoroutine(c.Cheer(&t.transform())); }, true,
+         1},
+        {"reference, target lives", [](Celebration& c, GameObject& t) { c.StartCoroutine(c.Confetti(t.transform())); },
+         false, 1},
+    };
+    for (const Case& c : cases) {
+        party.finished = 0;
+        party.sawNone = false;
+        GameObject& target = GameObject::Create("Target");
+        c.start(party, target);
+        if (c.targetDies) DestroyImmediate(target);
+        engine.Frame(kDelta);
+        engine.Frame(kDelta);
+        EXPECT_EQ(party.finished, c.finished) << c.name;
+        if (std::string(c.name) == "Ref, target dies") {
+            EXPECT_TRUE(party.sawNone);
+        }
+        if (!c.targetDies) DestroyImmediate(target);
+    }
 }
 
 }  // namespace
