@@ -85,6 +85,10 @@ AdRuntime::~AdRuntime()
 
 AdRuntime& AdRuntime::Current()
 {
+    // Ad calls are the one kind the SDK's own thread may make (a handler
+    // raised there loads the next ad).
+    if (PlatformServices* s = PlatformServices::live(); s && s->adsStarted() && s->ads().OnSdkThread())
+        return s->ads();
     return PlatformServices::current().ads();
 }
 

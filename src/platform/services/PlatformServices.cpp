@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/core/Engine.h"
+#include "platform/core/MainThread.h"
 #include "platform/services/AdRuntime.h"
 #include "platform/services/AnalyticsLog.h"
 #include "platform/services/MainThreadDispatcher.h"
@@ -16,12 +17,10 @@ namespace sq {
 namespace {
 // Read from the SDK's thread; written only while no such thread runs.
 std::atomic<PlatformServices*> g_live{nullptr};
-std::atomic<std::thread::id> g_mainThread{};
 }  // namespace
 
 PlatformServices::PlatformServices() : analytics_(std::make_unique<AnalyticsLog>())
 {
-    g_mainThread.store(std::this_thread::get_id());
     g_live.store(this);
     if (Engine* e = Engine::currentOrNull()) {
         lastFocus_ = e->input().focused();
@@ -41,6 +40,7 @@ PlatformServices::~PlatformServices()
 
 PlatformServices& PlatformServices::current()
 {
+    MainThread::Check("a device or analytics call");
     return Engine::current().SubsystemOf<PlatformServices>(SubsystemSlot::Services);
 }
 
@@ -51,7 +51,7 @@ PlatformServices* PlatformServices::live()
 
 bool MainThreadDispatcher::OnMainThread()
 {
-    return std::this_thread::get_id() == g_mainThread.load();
+    return MainThread::IsCurrent();
 }
 
 AdRuntime& PlatformServices::ads()

@@ -363,5 +363,42 @@ TEST_F(AdsTest, DeviceReachabilityAndTheAdNetworkAreSeparate)
     EXPECT_EQ(load(), "loaded");
 }
 
+#if SQ_DEVELOPMENT_BUILD
+// A handler raised on the SDK's thread that touches the world passes every
+// run in which the threads do not happen to meet; the check makes it fail
+// every time.
+TEST(MainThreadDeathTest, WorldChangesFromTheSdkThreadStopTheDevelopmentBuild)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Engine engine;
+            AdNetworkProfile profile;
+            profile.eventsOnSdkThread = true;
+            AdNetwork::SetProfile(profile);
+            InterstitialAd ad(kTestBanner);
+            ad.OnAdLoaded += [] { GameObject::Create("Reward coin"); };
+            ad.LoadAd({});
+            for (int i = 0; i < 30; ++i)
+                engine.Frame(1.0f / 60);
+        },
+        "GameObject::Create called off the main thread");
+}
+
+TEST(MainThreadDeathTest, HandedOverWorkRunsOnTheMainThread)
+{
+    Engine engine;
+    AdNetworkProfile profile;
+    profile.eventsOnSdkThread = true;
+    AdNetwork::SetProfile(profile);
+    InterstitialAd ad(kTestBanner);
+    ad.OnAdLoaded += [] { MainThreadDispatcher::Enqueue([] { GameObject::Create("Reward coin"); }); };
+    ad.LoadAd({});
+    for (int i = 0; i < 30; ++i)
+        engine.Frame(1.0f / 60);
+    EXPECT_NE(GameObject::Find("Reward coin"), nullptr);
+}
+#endif
+
 }  // namespace
 }  // namespace sq
