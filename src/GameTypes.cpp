@@ -45,6 +45,8 @@
 #include "records/SkinWithPrice.h"
 #include "records/Snakes.h"
 #include "records/UnlockedStats.h"
+#include "snake/AutoAttack.h"
+#include "snake/HandleParticle.h"
 #include "snake/SnakeController.h"
 
 namespace sq {
@@ -85,6 +87,8 @@ void RegisterGameTypes()
     TypeRegistry::Register<TimedText>();
     TypeRegistry::Register<PanelCloser>();
     TypeRegistry::Register<SnakeController>();
+    TypeRegistry::Register<AutoAttack>();
+    TypeRegistry::Register<HandleParticle>();
     TypeRegistry::Register<TouchTranslator>();
     TypeRegistry::Register<FixedTouchField>();
     TypeRegistry::Register<SoundManager>();
