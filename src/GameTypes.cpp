@@ -35,6 +35,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/reflect/EngineTypes.h"
 #include "platform/reflect/TypeInfo.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/services/ServicesTypes.h"
 #include "platform/ui/UiTypes.h"
 #include "records/Coins.h"
@@ -62,6 +63,7 @@ void RegisterGameTypes()
     RegisterUiTypes();
     RegisterCameraTypes();
     RegisterServicesTypes();
+    RegisterRenderTypes();
 
     TypeRegistry::Register<CurrentPlayerData>();
     TypeRegistry::Register<Coins>();
