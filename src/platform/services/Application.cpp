@@ -77,6 +77,11 @@ bool Application::offline()
     return internetReachability() == NetworkReachability::NotReachable;
 }
 
+void Application::SetOnline(bool online)
+{
+    if (online) SetOffline(false);
+}
+
 void Application::UseReachabilityProbe()
 {
     auto& s = PlatformServices::current();

@@ -26,6 +26,10 @@ public:
     // --offline / --online: NotReachable or ReachableViaLocalAreaNetwork.
     static void SetOffline(bool offline);
     static bool offline();
+    // True: reachable over the local network without a real check, as
+    // SetOffline(false). False leaves the reachability as it is (an offline
+    // switch set before still holds).
+    static void SetOnline(bool online);
     // The window app asks the real network from now on.
     static void UseReachabilityProbe();
 
