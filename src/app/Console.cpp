@@ -10,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/reflect/HeldValue.h"
 #include "platform/reflect/MemberPath.h"
+#include "platform/reflect/StateHash.h"
 #include "platform/reflect/TypeInfo.h"
 #include "platform/reflect/ValueText.h"
 #include "platform/services/AdKind.h"
@@ -379,6 +380,14 @@ void File(Console& c, const Line& w)
     }
 }
 
+// Sixteen hex digits, so two transcripts compare as text.
+std::string HashText(uint64_t hash)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 void Help(Console& c, const Line&)
 {
     for (const Console::Command& command : c.commands())
@@ -424,6 +433,7 @@ std::vector<Console::Command> BuiltInCommands()
         {"count", 1, "count Type", Count},
         {"prefs", 2, "prefs get|set|delete KEY [VALUE]", Prefs},
         {"file", 2, "file exists|cat|write|delete NAME [TEXT]", File},
+        {"hash", 0, "hash", [](Console& c, const Line&) { c.Answer(HashText(StateHash(c.engine()))); }},
     };
 }
 
@@ -556,6 +566,7 @@ bool Console::Run(std::istream& script)
     // The game quitting (Application::Quit) ends the run as `quit` does.
     while (!quit_ && !Application::quitRequested() && std::getline(script, line)) {
         ++number;
+        if (lineObserver_) lineObserver_(line);
         if (!RunLine(line, number)) ok = false;
         std::fflush(out_);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Vector2.h"
+#include "platform/input/InputTap.h"
 
 namespace sq {
 
@@ -108,6 +109,10 @@ public:
     void FeedTouch(int fingerId, TouchPhase phase, Vector2 position);
     void FeedFocus(bool focused);
     void SetDeviceType(DeviceType type) { deviceType_ = type; }
+    // An observer of everything fed here and of each frame's start (the input
+    // recorder); null for none. Not owned.
+    void SetTap(InputTap* tap) { tap_ = tap; }
+    InputTap* tap() const { return tap_; }
 
     // Engine side.
     void BeginFrame(float unscaledDeltaTime);  // events become this frame's state
@@ -151,6 +156,7 @@ private:
     std::vector<Touch> touches_, pendingTouches_;
     DeviceType deviceType_ = DeviceType::Desktop;
     bool focused_ = true, pendingFocus_ = true, focusChanged_ = false;
+    InputTap* tap_ = nullptr;
 };
 
 // What game code reads: the engine's input state of this frame.
