@@ -36,6 +36,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/reflect/EngineTypes.h"
 #include "platform/reflect/TypeInfo.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/services/ServicesTypes.h"
 #include "platform/ui/UiTypes.h"
 #include "records/Coins.h"
@@ -63,6 +64,7 @@ void RegisterGameTypes()
     RegisterUiTypes();
     RegisterCameraTypes();
     RegisterServicesTypes();
+    RegisterRenderTypes();
 
     TypeRegistry::Register<CurrentPlayerData>();
     TypeRegistry::Register<Coins>();
