@@ -390,6 +390,7 @@ void AnimalAI::Reflect(Reflector& r)
     r.Field("snakeControllerComponent", &AnimalAI::snakeControllerComponent);
     r.Field("enemyAnimatorParameters", &AnimalAI::enemyAnimatorParameters);
     r.Field("distanceToPlayer", &AnimalAI::distanceToPlayer);
+    r.Operation("isDead", &AnimalAI::isDead);
     r.Operation("getDistanceToPlayer", &AnimalAI::getDistanceToPlayer);
     r.Operation("getDamage", &AnimalAI::getDamage);
     r.Operation("PlayDeathSound", &AnimalAI::PlayDeathSound);
