@@ -35,6 +35,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/reflect/EngineTypes.h"
 #include "platform/reflect/TypeInfo.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/services/ServicesTypes.h"
 #include "platform/ui/UiTypes.h"
 #include "records/Coins.h"
@@ -45,6 +46,8 @@
 #include "records/SkinWithPrice.h"
 #include "records/Snakes.h"
 #include "records/UnlockedStats.h"
+#include "snake/AutoAttack.h"
+#include "snake/HandleParticle.h"
 #include "snake/SnakeController.h"
 
 namespace sq {
@@ -60,6 +63,7 @@ void RegisterGameTypes()
     RegisterUiTypes();
     RegisterCameraTypes();
     RegisterServicesTypes();
+    RegisterRenderTypes();
 
     TypeRegistry::Register<CurrentPlayerData>();
     TypeRegistry::Register<Coins>();
@@ -85,6 +89,8 @@ void RegisterGameTypes()
     TypeRegistry::Register<TimedText>();
     TypeRegistry::Register<PanelCloser>();
     TypeRegistry::Register<SnakeController>();
+    TypeRegistry::Register<AutoAttack>();
+    TypeRegistry::Register<HandleParticle>();
     TypeRegistry::Register<TouchTranslator>();
     TypeRegistry::Register<FixedTouchField>();
     TypeRegistry::Register<SoundManager>();

@@ -32,6 +32,7 @@ NetworkReachability Application::internetReachability()
 {
     auto& s = PlatformServices::current();
     if (s.offline) return NetworkReachability::NotReachable;
+    if (s.online) return NetworkReachability::ReachableViaLocalAreaNetwork;
     return s.reachability().current();
 }
 
@@ -42,6 +43,11 @@ void Application::SetOffline(bool offline)
 bool Application::offline()
 {
     return PlatformServices::current().offline;
+}
+
+void Application::SetOnline(bool online)
+{
+    PlatformServices::current().online = online;
 }
 
 bool Application::OpenURL(std::string_view url)

@@ -22,6 +22,9 @@ public:
     // --offline.
     static void SetOffline(bool offline);
     static bool offline();
+    // Counts as reachable without a real check, so an online run is the same
+    // everywhere (the offline switch still wins).
+    static void SetOnline(bool online);
 
     // Hands an http or https address to the desktop's opener (xdg-open),
     // started directly, never through a shell. Anything else is refused with

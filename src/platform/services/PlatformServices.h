@@ -57,6 +57,7 @@ public:
     } quality;
     int memoryOverrideMb = -1;
     bool offline = false;
+    bool online = false;  // counts as reachable without asking the network (tests, --online)
     bool quitRequested = false;
     int targetFrameRate = -1;
     std::string urlOpener = "xdg-open";
