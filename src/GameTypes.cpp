@@ -2,6 +2,7 @@
 
 #include "ads/GoogleAdMobControllerM.h"
 #include "camera/FixedTouchField.h"
+#include "content/sound/GameSounds.h"
 #include "camera/TouchTranslator.h"
 #include "effects/ParticleManager.h"
 #include "effects/Particles.h"
@@ -89,6 +90,7 @@ void RegisterGameTypes()
     TypeRegistry::Register<PlaceCoinsInGame>();
     TypeRegistry::Register<TimedText>();
     TypeRegistry::Register<PanelCloser>();
+    GameSounds::Register();
     TypeRegistry::Register<SnakeController>();
     TypeRegistry::Register<AutoAttack>();
     TypeRegistry::Register<HandleParticle>();

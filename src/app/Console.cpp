@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "content/sound/Synth.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioClips.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Format.h"
 #include "platform/core/GameObject.h"
@@ -403,6 +406,23 @@ void File(Console& c, const Line& w)
     }
 }
 
+// A clip's figures (length, peak, RMS, centroid) and, with a file name, the
+// clip as a WAVE file in the data directory.
+void SoundCommand(Console& c, const Line& w)
+{
+    const AudioClip* clip = AudioClips::Load(w[1]);
+    if (!clip) throw Error{"no clip '" + std::string(w[1]) + "'"};
+    const synth::Stats st = synth::Measure(*clip, true);
+    c.Answer(Cat(clip->name, ": ", FormatFloat(st.seconds), " s, peak ", FormatFloat(std::round(st.peakDb * 10) / 10),
+                 " dBFS, rms ", FormatFloat(std::round(st.rmsDb * 10) / 10), " dBFS, centroid ",
+                 FormatFloat(std::round(st.centroidHz)), " Hz"));
+    if (w.size() > 2) {
+        std::string why;
+        if (!FileSystem::WriteAllText(GameFilePath(Console::Unquote(w[2])), synth::WavBytes(*clip), &why))
+            throw Error{why};
+    }
+}
+
 void Help(Console& c, const Line&)
 {
     for (const Console::Command& command : c.commands())
@@ -449,6 +469,7 @@ std::vector<Console::Command> BuiltInCommands()
         {"count", 1, "count Type", Count},
         {"prefs", 2, "prefs get|set|delete KEY [VALUE]", Prefs},
         {"file", 2, "file exists|cat|write|delete NAME [TEXT]", File},
+        {"sound", 1, "sound CLIP [FILE]", SoundCommand},
     };
 }
 
