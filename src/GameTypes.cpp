@@ -22,6 +22,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GameMenu.h"
 #include "gameplay/Level.h"
+#include "content/world/WorldTypes.h"
 #include "gameplay/ModesAndLevels.h"
 #include "gameplay/PanelCloser.h"
 #include "gameplay/PlaceCoinsInGame.h"
@@ -108,6 +109,7 @@ void RegisterGameTypes()
     TypeRegistry::Register<Ragdoll>();
     TypeRegistry::Register<FloatingHealthBars>();
     TypeRegistry::Register<Breakable>();
+    RegisterWorldTypes();
 }
 
 }  // namespace sq
