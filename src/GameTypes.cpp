@@ -2,6 +2,7 @@
 
 #include "ads/GoogleAdMobControllerM.h"
 #include "camera/FixedTouchField.h"
+#include "content/animals/AnimalSounds.h"
 #include "content/sound/GameSounds.h"
 #include "camera/TouchTranslator.h"
 #include "effects/ParticleManager.h"
@@ -91,6 +92,7 @@ void RegisterGameTypes()
     TypeRegistry::Register<TimedText>();
     TypeRegistry::Register<PanelCloser>();
     GameSounds::Register();
+    AnimalSounds::Register();
     TypeRegistry::Register<SnakeController>();
     TypeRegistry::Register<AutoAttack>();
     TypeRegistry::Register<HandleParticle>();
