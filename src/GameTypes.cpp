@@ -2,6 +2,8 @@
 
 #include "ads/GoogleAdMobControllerM.h"
 #include "camera/FixedTouchField.h"
+#include "content/animals/AnimalSounds.h"
+#include "content/sound/GameSounds.h"
 #include "camera/TouchTranslator.h"
 #include "effects/ParticleManager.h"
 #include "effects/Particles.h"
@@ -20,6 +22,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GameMenu.h"
 #include "gameplay/Level.h"
+#include "content/world/WorldTypes.h"
 #include "gameplay/ModesAndLevels.h"
 #include "gameplay/PanelCloser.h"
 #include "gameplay/PlaceCoinsInGame.h"
@@ -35,6 +38,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/reflect/EngineTypes.h"
 #include "platform/reflect/TypeInfo.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/services/ServicesTypes.h"
 #include "platform/ui/UiTypes.h"
 #include "records/Coins.h"
@@ -45,6 +49,8 @@
 #include "records/SkinWithPrice.h"
 #include "records/Snakes.h"
 #include "records/UnlockedStats.h"
+#include "snake/AutoAttack.h"
+#include "snake/HandleParticle.h"
 #include "snake/SnakeController.h"
 
 namespace sq {
@@ -60,6 +66,7 @@ void RegisterGameTypes()
     RegisterUiTypes();
     RegisterCameraTypes();
     RegisterServicesTypes();
+    RegisterRenderTypes();
 
     TypeRegistry::Register<CurrentPlayerData>();
     TypeRegistry::Register<Coins>();
@@ -84,7 +91,11 @@ void RegisterGameTypes()
     TypeRegistry::Register<PlaceCoinsInGame>();
     TypeRegistry::Register<TimedText>();
     TypeRegistry::Register<PanelCloser>();
+    GameSounds::Register();
+    AnimalSounds::Register();
     TypeRegistry::Register<SnakeController>();
+    TypeRegistry::Register<AutoAttack>();
+    TypeRegistry::Register<HandleParticle>();
     TypeRegistry::Register<TouchTranslator>();
     TypeRegistry::Register<FixedTouchField>();
     TypeRegistry::Register<SoundManager>();
@@ -98,6 +109,7 @@ void RegisterGameTypes()
     TypeRegistry::Register<Ragdoll>();
     TypeRegistry::Register<FloatingHealthBars>();
     TypeRegistry::Register<Breakable>();
+    RegisterWorldTypes();
 }
 
 }  // namespace sq

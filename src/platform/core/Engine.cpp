@@ -8,6 +8,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -46,6 +47,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options))
 {
     assert(!g_current && "one engine at a time");
     g_current = this;
+    MainThread::Adopt();
     Object::ResetInstanceIds();
     Time::clock_ = {};
     Time::timeScale = 1;
@@ -506,8 +508,14 @@ void CollectSubtree(GameObject& go, std::vector<GameObject*>& out)
 void Engine::DestroyNow(GameObject& go)
 {
     if (go.destroying_) return;
-    if (go.activeInHierarchy_) Deactivate(go);
     std::vector<GameObject*> subtree;
+    // Dying before the first OnDisable: a handler that destroys any of these
+    // again, at once, does nothing while the walk below still holds them.
+    CollectSubtree(go, subtree);
+    for (GameObject* g : subtree)
+        g->destroying_ = true;
+    if (go.activeInHierarchy_) Deactivate(go);
+    subtree.clear();
     CollectSubtree(go, subtree);
     // The whole subtree is marked before any callback, so that none of them
     // can hang a new object under a part of it that is about to be freed.
@@ -522,6 +530,7 @@ void Engine::DestroyNow(GameObject& go)
             StopSequencesOf(*c);
         }
     }
+    AfterTeardown();
     // Unlink from the parent or the scene's roots, then free children first.
     Scene& scene = *go.scene_;
     if (Transform* parent = go.transform_->parent_) {
@@ -548,7 +557,12 @@ void Engine::DestroyNow(GameObject& go)
 void Engine::DestroyScene(Scene& scene)
 {
     // Callbacks first for the whole scene, then the memory in one sweep.
+    // Everything is dying before the first OnDisable, so a handler's
+    // immediate destroy of another object of the scene cannot free it
+    // under the walk.
     std::vector<GameObject*> roots = scene.roots_;
+    for (auto& go : scene.objects_)
+        go->destroying_ = true;
     for (GameObject* root : roots) {
         if (root->activeInHierarchy_) Deactivate(*root);
     }
@@ -567,11 +581,19 @@ void Engine::DestroyScene(Scene& scene)
             StopSequencesOf(*c);
         }
     }
+    AfterTeardown();
     scene.roots_.clear();
     while (!scene.objects_.empty())
         scene.objects_.pop_back();
     for (auto& s : subsystems_) {
         if (s) s->SceneUnloaded();
+    }
+}
+
+void Engine::AfterTeardown()
+{
+    for (auto& s : subsystems_) {
+        if (s) s->AfterTeardown();
     }
 }
 
@@ -654,6 +676,7 @@ void Engine::Compact()
 
 void Engine::RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> op)
 {
+    MainThread::Check("SceneManager::LoadScene");
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
         const std::string why = "Scene with build index " + std::to_string(buildIndex) + " is not in the build list";
         Debug::LogError(why);

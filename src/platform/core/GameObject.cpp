@@ -2,6 +2,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/reflect/TypeInfo.h"
@@ -19,6 +20,7 @@ GameObject::~GameObject()
 
 GameObject& GameObject::Create(std::string name, Transform* parent)
 {
+    MainThread::Check("GameObject::Create");
     Engine& e = Engine::current();
     // A parent being destroyed is about to free its subtree; the new object
     // (an effect spawned by a death, say) starts at the parent's place as a
@@ -61,6 +63,7 @@ GameObject& GameObject::Create(std::string name, Transform* parent)
 
 void GameObject::AttachComponent(std::unique_ptr<Component> component, const TypeInfo& type)
 {
+    MainThread::Check("GameObject::AddComponent");
     Component& c = *component;
     c.gameObject_ = this;
     c.type_ = &type;
@@ -95,6 +98,7 @@ Component* GameObject::GetComponent(const TypeInfo& type) const
 
 void GameObject::SetActive(bool value)
 {
+    MainThread::Check("GameObject::SetActive");
     if (activeSelf_ == value) return;
     activeSelf_ = value;
     Transform* parent = transform_->parent();
@@ -178,6 +182,7 @@ void Destroy(Object* object, float delaySeconds)
 
 void Destroy(Object& object, float delaySeconds)
 {
+    MainThread::Check("Destroy");
     Engine& e = Engine::current();
     if (delaySeconds > 0) {
         e.delayedDestroys_.push_back({Ref<Object>(&object), e.gameTime_ + delaySeconds});
@@ -188,6 +193,7 @@ void Destroy(Object& object, float delaySeconds)
 
 void DestroyImmediate(Object& object)
 {
+    MainThread::Check("DestroyImmediate");
     Engine& e = Engine::current();
     if (auto* go = dynamic_cast<GameObject*>(&object)) {
         e.DestroyNow(*go);

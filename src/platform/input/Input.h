@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Vector2.h"
+#include "platform/input/InputTap.h"
 
 namespace sq {
 
@@ -95,6 +96,9 @@ enum class DeviceType : uint8_t { Desktop, Handheld };
 
 // The input of one frame, filled by a source (window backend, console, test)
 // through the Feed functions and read by game code through `Input`.
+// Positions (mouse, touches) are in screen pixels, the space the canvases
+// are laid out in; a window backend converts its window's coordinates with
+// PointerSpace first.
 class InputState {
 public:
     // Source side: events between frames.
@@ -105,9 +109,19 @@ public:
     // An axis value held until changed (console `axis NAME VALUE`); overrides
     // the keyboard's value for that axis while set.
     void FeedAxis(std::string_view name, float value, bool set = true);
+    // A touch event. A finger that lifts and touches again (or taps) between
+    // two frames reads in that frame as two touches of its id, in order.
     void FeedTouch(int fingerId, TouchPhase phase, Vector2 position);
+    // The window's focus.
     void FeedFocus(bool focused);
+    // A system overlay (a full-screen ad) covers the app: as on a phone, the
+    // app loses focus while it shows although the window keeps its own.
+    void FeedOverlay(bool covered);
     void SetDeviceType(DeviceType type) { deviceType_ = type; }
+    // An observer of everything fed here and of each frame's start (the input
+    // recorder); null for none. Not owned.
+    void SetTap(InputTap* tap) { tap_ = tap; }
+    InputTap* tap() const { return tap_; }
 
     // Engine side.
     void BeginFrame(float unscaledDeltaTime);  // events become this frame's state
@@ -126,9 +140,15 @@ public:
     const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
     const std::vector<Touch>& touches() const { return touches_; }
     DeviceType deviceType() const { return deviceType_; }
+    // The app's focus: the window's, and no overlay over the app.
     bool focused() const { return focused_; }
     // Focus changes of this frame, for OnApplicationFocus.
     bool focusChanged() const { return focusChanged_; }
+    bool windowFocused() const { return windowFocused_; }
+    // What the next BeginFrame applies: services act on a focus change in
+    // the very frame the game hears of it.
+    bool pendingFocus() const { return pendingFocus_ && !pendingOverlay_; }
+    bool pendingWindowFocus() const { return pendingFocus_; }
 
 private:
     static size_t Index(KeyCode k) { return static_cast<size_t>(k); }
@@ -151,6 +171,8 @@ private:
     std::vector<Touch> touches_, pendingTouches_;
     DeviceType deviceType_ = DeviceType::Desktop;
     bool focused_ = true, pendingFocus_ = true, focusChanged_ = false;
+    bool windowFocused_ = true, pendingOverlay_ = false;
+    InputTap* tap_ = nullptr;
 };
 
 // What game code reads: the engine's input state of this frame.
@@ -166,6 +188,9 @@ public:
     // "Horizontal", "Vertical" (keyboard, smoothed), "Mouse X", "Mouse Y" (mouse delta).
     static float GetAxis(std::string_view name);
     static float GetAxisRaw(std::string_view name);
+    // "Mouse X" and "Mouse Y" read the travel of this frame, not a position
+    // of a stick: whoever turns by them must not scale them by the frame time.
+    static bool IsDeltaAxis(std::string_view name);
     static int touchCount();
     static Touch GetTouch(int index);
     static DeviceType deviceType();

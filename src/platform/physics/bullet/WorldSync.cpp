@@ -96,6 +96,7 @@ void PhysicsWorld::Impl::SyncColliders()
             c.lastPosition = p.position;
             c.lastRotation = p.rotation;
             c.object->setWorldTransform(ShapeWorldFrame(c));
+            if (c.mode == Mode::Static && c.trigger && !c.info.mover) BecomeMovingTrigger(c);
             if (c.inWorld) world.updateSingleAabb(c.object.get());
         }
     }
@@ -114,6 +115,19 @@ void PhysicsWorld::Impl::SyncColliders()
             structureDirty = true;
         }
     }
+}
+
+void PhysicsWorld::Impl::BecomeMovingTrigger(ColliderRecord& c)
+{
+    // A trigger without a body of its own that moves (an attack volume under
+    // a walking character) is not scenery: as scenery it would never meet
+    // sleeping bodies or colliders without bodies. From its first move on it
+    // counts as a kinematic mover, as if it had a kinematic body.
+    c.info.mover = true;
+    c.object->setCollisionFlags((c.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                btCollisionObject::CF_KINEMATIC_OBJECT);
+    c.object->forceActivationState(DISABLE_DEACTIVATION);
+    if (c.inWorld) world.refreshBroadphaseProxy(c.object.get());
 }
 
 void PhysicsWorld::Impl::SyncBodies()
@@ -142,7 +156,14 @@ void PhysicsWorld::Impl::SyncBodies()
             if (!Same(tp, b.writtenPosition) || !Same(tq, b.writtenRotation)) {
                 // Only the pose: Bullet takes the kinematic velocity from the
                 // change since the last step, so the body pushes what it meets.
-                b.body->setWorldTransform(Bt(tp, tq) * b.offset);
+                const btTransform target = Bt(tp, tq) * b.offset;
+                b.body->setWorldTransform(target);
+                if (Vector3::Distance(tp, b.writtenPosition) > kKinematicTeleportSpeed * stepLength) {
+                    // A jump: no change to take a speed from.
+                    b.body->setInterpolationWorldTransform(target);
+                    b.body->setLinearVelocity(btVector3(0, 0, 0));
+                    b.body->setAngularVelocity(btVector3(0, 0, 0));
+                }
                 moved = true;
             }
         } else if (Vector3::Distance(tp, b.writtenPosition) > kTeleportDistance ||
