@@ -12,7 +12,6 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
-#include "platform/reflect/SceneFile.h"
 #include "platform/storage/PlayerPrefs.h"
 
 namespace sq {
@@ -590,7 +589,13 @@ bool Engine::LoadNow(int buildIndex, const std::vector<SceneOverride>& overrides
         // The loader reports its own errors; this only keeps a fault in it
         // from leaving the batch open and the half-built scene as the target.
         try {
-            ok = SceneFile::Build(options_.assetsDir + "/" + entry.file, overrides, &error);
+            const SceneManager::FileLoader& load = SceneManager::fileLoader();
+            if (load) {
+                ok = load(options_.assetsDir + "/" + entry.file, overrides, &error);
+            } else {
+                ok = false;
+                error = "no scene file reader is installed";
+            }
         } catch (const std::exception& e) {
             ok = false;
             error = entry.file + ": " + e.what();
