@@ -191,7 +191,7 @@ void RenderSystem::Draw()
 void RenderSystem::LateFrame(float)
 {
     Sync();
-    Draw();
+    if (continuous_) Draw();
 }
 
 void RenderSystem::DrawNow()

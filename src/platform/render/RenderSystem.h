@@ -40,6 +40,10 @@ public:
     void SetQuality(const RenderQuality& quality) { quality_ = quality; }
     const RenderQuality& quality() const { return quality_; }
 
+    // Draw every frame (the player's window), or only on DrawNow (scripts,
+    // which take pictures now and then); the world is kept current either way.
+    void SetContinuous(bool on) { continuous_ = on; }
+
     // The size frames are drawn at; 0 x 0 follows the screen.
     void SetTargetSize(int width, int height);
 
@@ -80,6 +84,7 @@ private:
     LightState light_;
     int targetWidth_ = 0, targetHeight_ = 0;
     bool warnedSecondLight_ = false;
+    bool continuous_ = true;
 };
 
 }  // namespace sq
