@@ -25,6 +25,15 @@
 #include "platform/ui/Text.h"
 #include "platform/window/Window.h"
 
+// Mesa's software rasteriser keeps a few compiled-shader blocks to the end of
+// the process, allocated from its generated code where no stack can be
+// walked, so no suppression can name them. This program holds only GPU
+// picture tests; every other test program keeps leak checks on.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 namespace sq {
 namespace {
 
