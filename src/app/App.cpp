@@ -15,11 +15,12 @@
 
 #include "GameTypes.h"
 #include "app/Console.h"
+#include "app/InputRecording.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Textures.h"
@@ -48,10 +49,16 @@ struct Options {
     float step = 1.0f / 60.0f;
     int memoryMb = -1;
     bool offline = false;
+    bool online = false;
     bool handheld = false;
     std::string screen;
     std::string refreshRates;
-    std::string screenshot;  // a picture after the script
+    std::string record;  // write the run's input here at the end
+    std::string replay;  // play this recording instead of a script
+    // The options that change what the game reads, as given: a recording
+    // keeps them so that its replay runs the same game.
+    std::vector<std::string> worldArgs;
+    std::string screenshot;     // a picture after the script
     int width = 0, height = 0;  // --size: the drawing size
 };
 
@@ -69,8 +76,9 @@ void Usage()
 {
     std::fputs(
         "usage: serpent [--headless] [--script FILE|-] [--home DIR] [--assets DIR] [--seed N]\n"
-        "               [--step SECONDS] [--memory-mb N] [--offline] [--handheld]\n"
-        "               [--screen WxH] [--refresh-rates LIST] [--screenshot FILE] [--size WxH]\n",
+        "               [--step SECONDS] [--memory-mb N] [--offline|--online] [--handheld]\n"
+        "               [--screen WxH] [--refresh-rates LIST] [--record FILE] [--replay FILE]\n"
+        "               [--screenshot FILE] [--size WxH]\n",
         stderr);
 }
 
@@ -78,6 +86,7 @@ bool ParseOptions(int argc, char** argv, Options& o)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        const int first = i;
         auto value = [&](std::string& out) {
             if (i + 1 >= argc) return false;
             out = argv[++i];
@@ -106,14 +115,25 @@ bool ParseOptions(int argc, char** argv, Options& o)
             if (r.ec != std::errc() || o.memoryMb < 0) return false;
         } else if (a == "--offline") {
             o.offline = true;
+            o.online = false;
+        } else if (a == "--online") {
+            o.online = true;
+            o.offline = false;
         } else if (a == "--handheld") {
             o.handheld = true;
         } else if (a == "--screen") {
             if (!value(o.screen)) return false;
         } else if (a == "--refresh-rates") {
             if (!value(o.refreshRates)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
+            continue;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return false;
+            continue;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
+            continue;
         } else if (a == "--size") {
             if (!value(v) || !ParseSize(v, o.width, o.height)) {
                 std::fprintf(stderr, "serpent: --size wants WIDTHxHEIGHT, e.g. 1280x720\n");
@@ -123,7 +143,30 @@ bool ParseOptions(int argc, char** argv, Options& o)
             std::fprintf(stderr, "serpent: unknown option %s\n", a.c_str());
             return false;
         }
+        if (a == "--seed" || a == "--step" || a == "--memory-mb" || a == "--offline" || a == "--online" ||
+            a == "--handheld" || a == "--screen" || a == "--refresh-rates" || a == "--size") {
+            for (int k = first; k <= i; ++k)
+                o.worldArgs.emplace_back(argv[k]);
+        }
     }
+    return true;
+}
+
+// A replay runs with the options its recording was made with.
+bool ApplyRecordedOptions(const InputRecording& recording, Options& o)
+{
+    std::vector<std::string> words{"serpent"};
+    words.insert(words.end(), recording.args.begin(), recording.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    Options recorded;
+    if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), recorded)) return false;
+    recorded.headless = true;
+    recorded.home = o.home;
+    recorded.assets = o.assets;
+    recorded.replay = o.replay;
+    o = std::move(recorded);
     return true;
 }
 
@@ -246,7 +289,8 @@ int PlayWindowed(Engine& engine, Window& window)
     while (!Application::quitRequested()) {
         if (!window.PumpEvents(engine.input())) break;
         if (window.width() != Screen::width() || window.height() != Screen::height()) {
-            if (window.width() > 0 && window.height() > 0) Screen::SetDisplay(window.width(), window.height());
+            if (window.width() > 0 && window.height() > 0)
+                Screen::SetDisplay(window.width(), window.height());
         }
         rs.SetTargetSize(window.width(), window.height());
         rs.SetQualityLevel(QualitySettings::GetQualityLevel());
@@ -271,12 +315,38 @@ int RunApp(int argc, char** argv)
         Usage();
         return 2;
     }
+    // A replay is a headless run of the recorded options, on a home made
+    // from the recording's snapshot (a fresh folder unless --home names one).
+    InputRecording replay;
+    if (!o.replay.empty()) {
+        std::string error;
+        if (!InputRecording::Load(o.replay, replay, &error)) {
+            std::fprintf(stderr, "serpent: recording not read: %s\n", error.c_str());
+            return 2;
+        }
+        if (!ApplyRecordedOptions(replay, o)) {
+            std::fprintf(stderr, "serpent: the recording's options are not this build's\n");
+            return 2;
+        }
+        if (replay.version != SQ_VERSION)
+            std::fprintf(stderr, "serpent: recorded by version %s, replayed by %s\n", replay.version.c_str(),
+                         SQ_VERSION);
+        if (o.home.empty()) {
+            std::string pattern = "/tmp/serpent-replay-XXXXXX";
+            if (!::mkdtemp(pattern.data())) return 2;
+            o.home = pattern;
+        }
+        if (!replay.RestoreHome(o.home, &error)) {
+            std::fprintf(stderr, "serpent: home not restored: %s\n", error.c_str());
+            return 2;
+        }
+    }
     const std::string assets = FindAssets(o, argc > 0 ? argv[0] : nullptr);
 
     ConsoleLogSink sink;
     Debug::AddSink(&sink);
     // The headless console always logs; a window build logs only in development builds.
-    Debug::SetEnabled(o.headless || !o.script.empty() || SQ_DEVELOPMENT_BUILD);
+    Debug::SetEnabled(o.headless || !o.script.empty() || !o.replay.empty() || SQ_DEVELOPMENT_BUILD);
 
     AppPaths::SetHome(o.home.empty() ? AppPaths::DefaultHome() : o.home);
     // Baked navigation meshes are kept in the app home, keyed by content.
@@ -293,7 +363,7 @@ int RunApp(int argc, char** argv)
             [](const Scene& s) { std::printf("scene: %d %s\n", s.buildIndex(), s.name().c_str()); });
         // What the device reports, as the command line sets it.
         if (o.memoryMb >= 0) SystemInfo::SetMemoryOverride(o.memoryMb);
-        if (o.offline) Application::SetOffline(true);
+        if (o.offline || o.online) Application::SetOffline(o.offline);
         if (!o.screen.empty() && !Screen::ConfigureDisplay(o.screen)) return 2;
         if (o.screen.empty() && o.width > 0) Screen::SetDisplay(o.width, o.height);
         if (!o.refreshRates.empty() && !Screen::ConfigureRefreshRates(o.refreshRates)) return 2;
@@ -309,7 +379,7 @@ int RunApp(int argc, char** argv)
         Graphics graphics(o, assets);
         // The player's window, unless a script drives the run or there is no display.
         bool played = false;
-        if (!o.headless && o.script.empty()) {
+        if (!o.headless && o.script.empty() && o.replay.empty()) {
             if (graphics.Ensure(false)) {
                 status = PlayWindowed(engine, *graphics.window());
                 PlayerPrefs::Save();
@@ -323,15 +393,25 @@ int RunApp(int argc, char** argv)
             // Scripts run one frame per step without drawing; pictures are drawn on demand.
             RenderSystem::Get().SetContinuous(false);
             Console console(engine, o.step, stdout);
-            console.Add({"screenshot", 1, "screenshot FILE",
-                         [&graphics](Console&, const Console::Line& w) {
-                             if (!graphics.Screenshot(w[1])) throw Console::Error{"no picture: " + graphics.error()};
+            console.Add({"screenshot", 1, "screenshot FILE", [&graphics](Console&, const Console::Line& w) {
+                             if (!graphics.Screenshot(w[1]))
+                                 throw Console::Error{"no picture: " + graphics.error()};
                          }});
+            std::unique_ptr<InputRecorder> recorder;
+            if (!o.record.empty()) {
+                InputRecording start;
+                start.version = SQ_VERSION;
+                start.args = o.worldArgs;
+                start.SnapshotHome(AppPaths::home());
+                recorder = std::make_unique<InputRecorder>(engine, std::move(start));
+                console.SetLineObserver([&](std::string_view line) { recorder->NoteConsoleLine(line); });
+            }
             SceneManager::LoadScene(0);
-            console.Frames(1);
 
             bool ok;
-            if (o.script == "-") {
+            if (!o.replay.empty()) {
+                ok = Replay(replay, engine, console, stdout);
+            } else if (console.Frames(1); o.script == "-") {
                 ok = console.Run(std::cin);
             } else {
                 std::ifstream in(o.script);
@@ -343,6 +423,17 @@ int RunApp(int argc, char** argv)
             }
             if (!o.screenshot.empty() && !graphics.Screenshot(o.screenshot)) ok = false;
             status = ok ? 0 : 1;
+            if (recorder) {
+                const InputRecording recording = recorder->Finish();
+                std::string error;
+                if (recording.Save(o.record, &error)) {
+                    std::printf("record: %zu frames in %s\n", recording.frames.size(), o.record.c_str());
+                } else {
+                    Debug::LogError("Recording not written: " + error);
+                    status = 1;
+                }
+                recorder.reset();
+            }
         }
         Analytics::Flush();
         Analytics::SetEventHook(nullptr);

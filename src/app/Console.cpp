@@ -1,15 +1,22 @@
 #include "app/Console.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 
+#include "content/sound/Synth.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioClips.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Format.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/reflect/HeldValue.h"
 #include "platform/reflect/MemberPath.h"
+#include "platform/reflect/StateHash.h"
 #include "platform/reflect/TypeInfo.h"
 #include "platform/reflect/ValueText.h"
 #include "platform/services/AdKind.h"
@@ -283,6 +290,8 @@ void Ad(Console& c, const Line& w)
             c.Answer(entry);
     } else if (w[1] == "close") {
         if (!AdNetwork::CloseFullScreenAd()) throw Error{"no full-screen ad is showing"};
+    } else if (w[1] == "skip") {
+        if (!AdNetwork::SkipFullScreenAd()) throw Error{"no full-screen ad is showing"};
     } else if (w[1] == "fail-next") {
         w.Need(2);
         AdKind kind;
@@ -290,10 +299,31 @@ void Ad(Console& c, const Line& w)
         AdNetwork::FailNextLoad(kind);
     } else if (w[1] == "offline") {
         w.Need(2);
-        if (w[2] != "on" && w[2] != "off") throw Error{"ad offline on|off"};
-        AdNetwork::SetOffline(w[2] == "on");
+        if (w[2] == "device") {
+            AdNetwork::FollowDeviceReachability();
+        } else if (w[2] == "on" || w[2] == "off") {
+            AdNetwork::SetOffline(w[2] == "on");
+        } else {
+            throw Error{"ad offline on|off|device"};
+        }
     } else {
-        throw Error{"ad list, close, fail-next KIND or offline on|off"};
+        throw Error{"ad list, close, skip, fail-next KIND or offline on|off|device"};
+    }
+}
+
+// The device's reachability, as Application::internetReachability reports it.
+void Network(Console& c, const Line& w)
+{
+    if (w[1] == "online") {
+        Application::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+    } else if (w[1] == "carrier") {
+        Application::SetReachability(NetworkReachability::ReachableViaCarrierDataNetwork);
+    } else if (w[1] == "offline") {
+        Application::SetReachability(NetworkReachability::NotReachable);
+    } else if (w[1] == "get") {
+        c.Answer(Str(Application::internetReachability()));
+    } else {
+        throw Error{"network online|carrier|offline|get"};
     }
 }
 
@@ -379,6 +409,42 @@ void File(Console& c, const Line& w)
     }
 }
 
+// The process's resident memory, for soaks that watch it grow.
+void Memory(Console& c, const Line&)
+{
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    const bool read = statm && std::fscanf(statm, "%ld %ld", &pages, &resident) == 2;
+    if (statm) std::fclose(statm);
+    if (!read) throw Error{"resident memory is not known on this system"};
+    c.Answer(std::to_string(resident * (::sysconf(_SC_PAGESIZE) / 1024)) + " kB resident");
+}
+
+// Sixteen hex digits, so two transcripts compare as text.
+std::string HashText(uint64_t hash)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// A clip's figures (length, peak, RMS, centroid) and, with a file name, the
+// clip as a WAVE file in the data directory.
+void SoundCommand(Console& c, const Line& w)
+{
+    const AudioClip* clip = AudioClips::Load(w[1]);
+    if (!clip) throw Error{"no clip '" + std::string(w[1]) + "'"};
+    const synth::Stats st = synth::Measure(*clip, true);
+    c.Answer(Cat(clip->name, ": ", FormatFloat(st.seconds), " s, peak ", FormatFloat(std::round(st.peakDb * 10) / 10),
+                 " dBFS, rms ", FormatFloat(std::round(st.rmsDb * 10) / 10), " dBFS, centroid ",
+                 FormatFloat(std::round(st.centroidHz)), " Hz"));
+    if (w.size() > 2) {
+        std::string why;
+        if (!FileSystem::WriteAllText(GameFilePath(Console::Unquote(w[2])), synth::WavBytes(*clip), &why))
+            throw Error{why};
+    }
+}
+
 void Help(Console& c, const Line&)
 {
     for (const Console::Command& command : c.commands())
@@ -411,7 +477,8 @@ std::vector<Console::Command> BuiltInCommands()
         {"slider", 2, "slider PATH VALUE", Control},
         {"dropdown", 2, "dropdown PATH INDEX", Control},
         {"pointer", 3, "pointer down|move|up X Y", Pointer},
-        {"ad", 1, "ad list|close|fail-next KIND|offline on|off", Ad},
+        {"ad", 1, "ad list|close|skip|fail-next KIND|offline on|off|device", Ad},
+        {"network", 1, "network online|carrier|offline|get", Network},
         {"ls", 1, "ls PATH", Ls},
         {"keep", 1, "keep PATH", [](Console&, const Line& w) { DontDestroyOnLoad(Console::ObjectAt(w[1])); }},
         {"active", 1, "active PATH",
@@ -424,6 +491,9 @@ std::vector<Console::Command> BuiltInCommands()
         {"count", 1, "count Type", Count},
         {"prefs", 2, "prefs get|set|delete KEY [VALUE]", Prefs},
         {"file", 2, "file exists|cat|write|delete NAME [TEXT]", File},
+        {"sound", 1, "sound CLIP [FILE]", SoundCommand},
+        {"hash", 0, "hash", [](Console& c, const Line&) { c.Answer(HashText(StateHash(c.engine()))); }},
+        {"memory", 0, "memory", Memory},
     };
 }
 
@@ -556,6 +626,7 @@ bool Console::Run(std::istream& script)
     // The game quitting (Application::Quit) ends the run as `quit` does.
     while (!quit_ && !Application::quitRequested() && std::getline(script, line)) {
         ++number;
+        if (lineObserver_) lineObserver_(line);
         if (!RunLine(line, number)) ok = false;
         std::fflush(out_);
     }
