@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/Console.h"
+#include "platform/cameras/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
@@ -37,7 +38,8 @@ extern "C" const char* __asan_default_options()
 namespace sq {
 namespace {
 
-constexpr int kWidth = 640, kHeight = 360;
+// The size the HUD is laid out for (its canvases keep a constant pixel size).
+constexpr int kWidth = 1280, kHeight = 720;
 
 std::string Assets()
 {
@@ -173,13 +175,26 @@ protected:
 TEST_F(PictureTest, ALevelShowsSkyLitGroundTheSnakeAndTheHud)
 {
     PlayLevel();
+    // The view from a few metres behind the player, whatever the camera rig does.
+    GameObject* player = Object("/Snakes/Snake1");
+    ASSERT_NE(player, nullptr);
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const Vector3 at = player->transform().position();
+    camera->transform().setPosition(at + Vector3{0, 2.5f, -6});
+    camera->transform().LookAt(at + Vector3{0, 0.3f, 0});
     const Pixels shot = Capture();
     ASSERT_EQ(shot.width, kWidth);
 
-    // A sky above: blue over red, bright.
-    const auto sky = shot.Mean(0.55f, 0.02f, 0.7f, 0.06f);
-    EXPECT_GT(sky[2], sky[0] + 10);
-    EXPECT_GT(sky[2], 180);
+    // Some sky in the upper third: bright and blue over red.
+    int skyPixels = 0;
+    for (int y = 0; y < kHeight / 3; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = shot.At(x, y);
+            if (p[2] > 180 && p[2] > p[0] + 10) ++skyPixels;
+        }
+    }
+    EXPECT_GT(skyPixels, kWidth * kHeight / 300);
     // Lit grass below: green over red and blue, neither black nor washed out.
     const auto ground = shot.Mean(0.4f, 0.85f, 0.6f, 0.98f);
     EXPECT_GT(ground[1], ground[0] + 30);
@@ -201,15 +216,13 @@ TEST_F(PictureTest, ALevelShowsSkyLitGroundTheSnakeAndTheHud)
     EXPECT_GT(blue[2], blue[0] + 60) << "shield bar";
 
     // The snake near the middle: hiding it changes the picture there.
-    GameObject* player = Object("/Snakes/Snake1");
-    ASSERT_NE(player, nullptr);
     const std::vector<MeshRenderer*> snake = player->GetComponentsInChildren<MeshRenderer>();
     ASSERT_FALSE(snake.empty());
     for (MeshRenderer* r : snake) r->setEnabled(false);
     const Pixels noSnake = Capture();
     for (MeshRenderer* r : snake) r->setEnabled(true);
     const Rect middle{kWidth * 0.3f, kHeight * 0.3f, kWidth * 0.4f, kHeight * 0.4f};
-    EXPECT_GT(Differing(shot, noSnake, middle), 50);  // a thin body of some 100 pixels at this size
+    EXPECT_GT(Differing(shot, noSnake, middle), 500);
 
     // The countdown's label is drawn where its text sits: hiding the text changes exactly there.
     Text* timer = At<Text>("/Canvas/GamePlayPanel/TimerText");
