@@ -9,11 +9,13 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "GameTypes.h"
+#include "app/Bot.h"
 #include "app/Console.h"
 #include "app/InputRecording.h"
 #include "platform/audio/AudioSystem.h"
@@ -55,6 +57,7 @@ struct Options {
     std::string refreshRates;
     std::string record;  // write the run's input here at the end
     std::string replay;  // play this recording instead of a script
+    std::string bot;     // "WORLD LEVEL": the bot plays that level instead of a script
     // The options that change what the game reads, as given: a recording
     // keeps them so that its replay runs the same game.
     std::vector<std::string> worldArgs;
@@ -78,7 +81,7 @@ void Usage()
         "usage: serpent [--headless] [--script FILE|-] [--home DIR] [--assets DIR] [--seed N]\n"
         "               [--step SECONDS] [--memory-mb N] [--offline|--online] [--handheld]\n"
         "               [--screen WxH] [--refresh-rates LIST] [--record FILE] [--replay FILE]\n"
-        "               [--screenshot FILE] [--size WxH]\n",
+        "               [--bot WORLD LEVEL] [--screenshot FILE] [--size WxH]\n",
         stderr);
 }
 
@@ -130,6 +133,11 @@ bool ParseOptions(int argc, char** argv, Options& o)
             continue;
         } else if (a == "--replay") {
             if (!value(o.replay)) return false;
+        } else if (a == "--bot") {
+            std::string world, level;
+            if (!value(world) || !value(level)) return false;
+            o.bot = world + " " + level;
+            o.headless = true;
             continue;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
@@ -379,7 +387,7 @@ int RunApp(int argc, char** argv)
         Graphics graphics(o, assets);
         // The player's window, unless a script drives the run or there is no display.
         bool played = false;
-        if (!o.headless && o.script.empty() && o.replay.empty()) {
+        if (!o.headless && o.script.empty() && o.replay.empty() && o.bot.empty()) {
             if (graphics.Ensure(false)) {
                 status = PlayWindowed(engine, *graphics.window());
                 PlayerPrefs::Save();
@@ -397,6 +405,7 @@ int RunApp(int argc, char** argv)
                              if (!graphics.Screenshot(w[1]))
                                  throw Console::Error{"no picture: " + graphics.error()};
                          }});
+            Bot::AddCommand(console);
             std::unique_ptr<InputRecorder> recorder;
             if (!o.record.empty()) {
                 InputRecording start;
@@ -411,6 +420,10 @@ int RunApp(int argc, char** argv)
             bool ok;
             if (!o.replay.empty()) {
                 ok = Replay(replay, engine, console, stdout);
+            } else if (!o.bot.empty()) {
+                console.Frames(1);
+                std::istringstream line("bot " + o.bot + "\n");
+                ok = console.Run(line);
             } else if (console.Frames(1); o.script == "-") {
                 ok = console.Run(std::cin);
             } else {
