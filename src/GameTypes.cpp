@@ -1,5 +1,6 @@
 #include "GameTypes.h"
 
+#include "ads/AdsIds.h"
 #include "ads/GoogleAdMobControllerM.h"
 #include "camera/FixedTouchField.h"
 #include "camera/TouchTranslator.h"
@@ -21,6 +22,8 @@
 #include "gameplay/TimedText.h"
 #include "gameplay/Timer.h"
 #include "gameplay/Tutorial.h"
+#include "menu/CoinsStore.h"
+#include "menu/MenuSnake.h"
 #include "platform/animation/AnimationTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/cameras/CameraTypes.h"
@@ -39,6 +42,7 @@
 #include "records/SkinWithPrice.h"
 #include "records/Snakes.h"
 #include "records/UnlockedStats.h"
+#include "settings/Settings.h"
 #include "snake/SnakeController.h"
 
 namespace sq {
@@ -85,7 +89,11 @@ void RegisterGameTypes()
     TypeRegistry::Register<Sounds>();
     TypeRegistry::Register<ParticleManager>();
     TypeRegistry::Register<Particles>();
+    TypeRegistry::Register<AdsIds>();
     TypeRegistry::Register<GoogleAdMobControllerM>();
+    TypeRegistry::Register<MenuSnake>();
+    TypeRegistry::Register<Settings>();
+    TypeRegistry::Register<CoinsStore>();
 }
 
 }  // namespace sq
