@@ -7,7 +7,13 @@
 #include "effects/ParticleManager.h"
 #include "effects/Particles.h"
 #include "effects/SoundManager.h"
+#include "effects/Sound.h"
 #include "effects/Sounds.h"
+#include "enemies/AnimalAI.h"
+#include "enemies/Breakable.h"
+#include "enemies/EnemyAnimatorParameters.h"
+#include "enemies/FloatingHealthBars.h"
+#include "enemies/Ragdoll.h"
 #include "gameplay/CollectCoins.h"
 #include "gameplay/Collectables.h"
 #include "gameplay/EnemyWithDistance.h"
@@ -94,6 +100,12 @@ void RegisterGameTypes()
     TypeRegistry::Register<MenuSnake>();
     TypeRegistry::Register<Settings>();
     TypeRegistry::Register<CoinsStore>();
+    TypeRegistry::Register<Sound>();
+    TypeRegistry::Register<EnemyAnimatorParameters>();
+    TypeRegistry::Register<AnimalAI>();
+    TypeRegistry::Register<Ragdoll>();
+    TypeRegistry::Register<FloatingHealthBars>();
+    TypeRegistry::Register<Breakable>();
 }
 
 }  // namespace sq

@@ -2,13 +2,14 @@
 
 #include <charconv>
 #include <cmath>
-#include <memory>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/reflect/HeldValue.h"
+#include "platform/reflect/MemberPath.h"
 #include "platform/reflect/TypeInfo.h"
 #include "platform/reflect/ValueText.h"
 #include "platform/services/AdKind.h"
@@ -23,9 +24,7 @@ namespace sq {
 
 namespace {
 
-struct ScriptError {
-    std::string what;
-};
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Splits a line into words; "double quoted" words keep their blanks and
 // (parenthesised, lists) stay one word.
@@ -34,7 +33,7 @@ std::vector<std::string> Tokenize(std::string_view line)
     std::vector<std::string> out;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+        while (i < line.size() && IsBlank(line[i]))
             ++i;
         if (i >= line.size()) break;
         std::string word;
@@ -45,7 +44,7 @@ std::vector<std::string> Tokenize(std::string_view line)
             i = end + 1;
         } else {
             int depth = 0;
-            while (i < line.size() && (depth > 0 || (line[i] != ' ' && line[i] != '\t' && line[i] != '\r'))) {
+            while (i < line.size() && (depth > 0 || !IsBlank(line[i]))) {
                 if (line[i] == '(' || line[i] == '[') ++depth;
                 if (line[i] == ')' || line[i] == ']') --depth;
                 word += line[i++];
@@ -56,199 +55,19 @@ std::vector<std::string> Tokenize(std::string_view line)
     return out;
 }
 
-std::string Unquote(const std::string& s)
+MemberPath PathOf(const std::string& word)
 {
-    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
-    return s;
-}
-
-// The text after the first `skip` words, as written.
-std::string RestAfter(std::string_view line, int skip)
-{
-    size_t i = 0;
-    for (int w = 0; w < skip; ++w) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        if (i < line.size() && line[i] == '"') {
-            size_t end = line.find('"', i + 1);
-            i = end == std::string_view::npos ? line.size() : end + 1;
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-                ++i;
-        }
-    }
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-        ++i;
-    std::string rest(line.substr(i));
-    while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' '))
-        rest.pop_back();
-    return rest;
-}
-
-int ParseIntArg(const std::string& s)
-{
-    int v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size())
-        throw ScriptError{"expected an integer, got '" + s + "'"};
-    return v;
-}
-
-float ParseFloatArg(const std::string& s)
-{
-    float v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
-        throw ScriptError{"expected a number, got '" + s + "'"};
-    return v;
-}
-
-GameObject* FindPath(std::string_view path)
-{
+    MemberPath path;
     std::string why;
-    static const TypeInfo& goRef = TypeOf<Ref<GameObject>>();
-    return static_cast<GameObject*>(ResolveScenePath(path, goRef, &why));
-}
-
-// The first component of a type on an object active in the hierarchy, in
-// scene order, else the first on an inactive one.
-Component* FindComponent(const TypeInfo& type)
-{
-    Component* inactive = nullptr;
-    for (GameObject* go : GameObject::AllObjects()) {
-        Component* c = go->GetComponent(type);
-        if (!c) continue;
-        if (go->activeInHierarchy()) return c;
-        if (!inactive) inactive = c;
-    }
-    return inactive;
+    if (!path.Parse(word, &why)) throw Console::Error{why};
+    return path;
 }
 
 const TypeInfo& TypeNamed(std::string_view name)
 {
     const TypeInfo* t = TypeRegistry::Find(name);
-    if (!t || !t->isComponent) throw ScriptError{"unknown component type '" + std::string(name) + "'"};
+    if (!t || !t->isComponent) throw Console::Error{"unknown component type '" + std::string(name) + "'"};
     return *t;
-}
-
-// "[PATH:]Type.rest" into the component (or null for a class-wide member),
-// its type and the member path after the type.
-struct Target {
-    Component* component = nullptr;
-    const TypeInfo* type = nullptr;
-    std::vector<std::string> members;
-};
-
-Target ResolveTarget(const std::string& text)
-{
-    std::string s = Unquote(text);
-    std::string path;
-    if (size_t colon = s.rfind(':'); colon != std::string::npos && !s.empty() && s[0] == '/') {
-        path = s.substr(0, colon);
-        s = s.substr(colon + 1);
-    }
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t i = 0; i <= s.size(); ++i) {
-        if (i == s.size() || s[i] == '.') {
-            parts.push_back(s.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    if (parts.size() < 2 || parts[0].empty()) throw ScriptError{"expected Type.member, got '" + text + "'"};
-    Target t;
-    t.type = &TypeNamed(parts[0]);
-    t.members.assign(parts.begin() + 1, parts.end());
-    if (!path.empty()) {
-        GameObject* go = FindPath(path);
-        if (!go) throw ScriptError{"no object at " + path};
-        t.component = go->GetComponent(*t.type);
-        if (!t.component) throw ScriptError{"no " + t.type->name + " on " + path};
-    } else {
-        t.component = FindComponent(*t.type);
-    }
-    return t;
-}
-
-// A value reached through a member path: storage in place, or a copy read
-// through a property.
-class Cursor {
-public:
-    const TypeInfo* type = nullptr;
-    void* at = nullptr;
-    // The last step, so that a write can go through a property's setter.
-    const FieldInfo* lastField = nullptr;
-    void* lastOwner = nullptr;
-    Component* enabledOf = nullptr;  // the member was `enabled`
-
-    ~Cursor() { Free(); }
-    void Hold(const TypeInfo& t)
-    {
-        Free();
-        buffer_.reset(new unsigned char[t.size + alignof(std::max_align_t)]);
-        void* p = buffer_.get();
-        size_t space = t.size + alignof(std::max_align_t);
-        p = std::align(t.align, t.size, p, space);
-        t.construct(p);
-        held_ = &t;
-        heldAt_ = p;
-        at = p;
-        type = &t;
-    }
-
-private:
-    void Free()
-    {
-        if (held_) held_->destruct(heldAt_);
-        held_ = nullptr;
-        buffer_.reset();
-    }
-    std::unique_ptr<unsigned char[]> buffer_;
-    const TypeInfo* held_ = nullptr;
-    void* heldAt_ = nullptr;
-};
-
-// Walks `members` from a component (or the class-wide members of its type).
-void Walk(const Target& target, Cursor& c)
-{
-    const TypeInfo* ownerType = target.type;
-    void* owner = target.component ? static_cast<Object*>(target.component) : nullptr;
-    for (size_t i = 0; i < target.members.size(); ++i) {
-        const std::string& m = target.members[i];
-        if (ownerType->isComponent && m == "enabled") {
-            if (!owner) throw ScriptError{"no " + ownerType->name + " in the scene"};
-            if (i + 1 != target.members.size()) throw ScriptError{"enabled has no members"};
-            c.enabledOf = static_cast<Component*>(static_cast<Object*>(owner));
-            return;
-        }
-        const FieldInfo* f = ownerType->FindField(m);
-        if (!f) throw ScriptError{ownerType->name + " has no member '" + m + "'"};
-        if (!f->isStatic() && !owner) throw ScriptError{"no " + ownerType->name + " in the scene"};
-        c.lastField = f;
-        c.lastOwner = owner;
-        if (void* at = f->At(owner)) {
-            c.type = f->type;
-            c.at = at;
-        } else {
-            c.Hold(*f->type);
-            f->Read(owner, c.at);
-        }
-        if (i + 1 == target.members.size()) return;
-        // Go on into a record, or through a reference to a component.
-        if (c.type->kind == ValueKind::Record) {
-            ownerType = c.type;
-            owner = c.at;
-        } else if (c.type->kind == ValueKind::Ref) {
-            Object* o = static_cast<Ref<Object>*>(c.at)->get();
-            auto* comp = dynamic_cast<Component*>(o);
-            if (!comp) throw ScriptError{m + " is none or not a component"};
-            ownerType = &comp->type();
-            owner = static_cast<Object*>(comp);
-        } else {
-            throw ScriptError{m + " has no members"};
-        }
-        c.lastField = nullptr;
-    }
 }
 
 std::vector<SceneOverride> ParseOverrides(const std::vector<std::string>& words, size_t from)
@@ -259,8 +78,8 @@ std::vector<SceneOverride> ParseOverrides(const std::vector<std::string>& words,
         const size_t eq = w.find('=');
         const size_t dot = w.find('.');
         if (eq == std::string::npos || dot == std::string::npos || dot > eq)
-            throw ScriptError{"expected Type.field=value, got '" + w + "'"};
-        SceneOverride o{w.substr(0, dot), w.substr(dot + 1, eq - dot - 1), Unquote(w.substr(eq + 1))};
+            throw Console::Error{"expected Type.field=value, got '" + w + "'"};
+        SceneOverride o{w.substr(0, dot), w.substr(dot + 1, eq - dot - 1), Console::Unquote(w.substr(eq + 1))};
         TypeNamed(o.type);
         out.push_back(std::move(o));
     }
@@ -272,15 +91,430 @@ std::vector<SceneOverride> ParseOverrides(const std::vector<std::string>& words,
 std::string GameFilePath(const std::string& name)
 {
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
-        throw ScriptError{"'" + name + "' is not a file name"};
+        throw Console::Error{"'" + name + "' is not a file name"};
     return AppPaths::persistentDataPath() + "\\" + name;
+}
+
+// "$(id PATH)" anywhere in a line stands for that object's transform
+// identifier, so scripts need not hard-code identifiers that shift whenever a
+// scene gains an object.
+bool ExpandIds(std::string_view line, std::string& out, std::string& error)
+{
+    out.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        size_t at = line.find("$(id ", i);
+        if (at == std::string_view::npos) {
+            out.append(line.substr(i));
+            break;
+        }
+        out.append(line.substr(i, at - i));
+        size_t end = line.find(')', at);
+        if (end == std::string_view::npos) {
+            error = "unclosed $(id ...)";
+            return false;
+        }
+        std::string path = Console::Unquote(std::string(line.substr(at + 5, end - at - 5)));
+        GameObject* go = Console::FindObject(path);
+        if (!go) {
+            error = "no object at " + path;
+            return false;
+        }
+        out += std::to_string(go->transform().GetInstanceID());
+        i = end + 1;
+    }
+    return true;
+}
+
+using Line = Console::Line;
+using Error = Console::Error;
+
+// Commands -----------------------------------------------------------------
+
+void Advance(Console& c, const Line& w)
+{
+    const float seconds = Console::ParseFloat(w[1]);
+    if (seconds < 0) throw Error{"advance needs a time of 0 or more"};
+    c.Frames(static_cast<int>(std::lround(seconds / c.step())));
+}
+
+void FramesCommand(Console& c, const Line& w)
+{
+    const int count = Console::ParseInt(w[1]);
+    if (count < 0) throw Error{"frames needs a count of 0 or more"};
+    c.Frames(count);
+}
+
+void Load(Console& c, const Line& w)
+{
+    int index = -1;
+    const std::string target = Console::Unquote(w[1]);
+    if (!target.empty() && std::isdigit(static_cast<unsigned char>(target[0]))) {
+        index = Console::ParseInt(target);
+    } else {
+        index = SceneManager::BuildIndexOf(target);
+    }
+    if (index < 0 || index >= SceneManager::sceneCountInBuildSettings())
+        throw Error{"no scene '" + target + "' in the build list"};
+    SceneManager::SetNextLoadOverrides(ParseOverrides(w.words, 2));
+    const Scene* beforeScene = &SceneManager::GetActiveScene();
+    SceneManager::LoadScene(index);
+    c.Frames(1);
+    if (&SceneManager::GetActiveScene() == beforeScene) throw Error{"the scene did not load"};
+}
+
+void Key(Console& c, const Line& w)
+{
+    const KeyCode key = KeyCodeFromName(Console::Unquote(w[1]));
+    if (key == KeyCode::None) throw Error{"unknown key '" + w[1] + "'"};
+    c.engine().input().FeedKey(key, w[0] != "release");
+    if (w[0] == "press") c.ReleaseAfterFrame(0, static_cast<int>(key));
+}
+
+void Mouse(Console& c, const Line& w)
+{
+    int button = -1;
+    if (w[1] == "left" || w[1] == "0") button = 0;
+    if (w[1] == "right" || w[1] == "1") button = 1;
+    if (w[1] == "middle" || w[1] == "2") button = 2;
+    if (button < 0) throw Error{"mouse button is left, right or middle"};
+    c.engine().input().FeedMouseButton(button, true);
+    c.ReleaseAfterFrame(1, button);
+}
+
+void Axis(Console& c, const Line& w)
+{
+    const std::string name = Console::Unquote(w[1]);
+    if (name != "Horizontal" && name != "Vertical" && name != "Mouse X" && name != "Mouse Y")
+        throw Error{"unknown axis '" + name + "'"};
+    c.engine().input().FeedAxis(name, Console::ParseFloat(w[2]));
+}
+
+void Touch(Console& c, const Line& w)
+{
+    TouchPhase phase;
+    if (w[1] == "down")
+        phase = TouchPhase::Began;
+    else if (w[1] == "move")
+        phase = TouchPhase::Moved;
+    else if (w[1] == "up")
+        phase = TouchPhase::Ended;
+    else
+        throw Error{"touch down, move or up"};
+    c.engine().input().FeedTouch(Console::ParseInt(w[2]), phase,
+                                 {Console::ParseFloat(w[3]), Console::ParseFloat(w[4])});
+}
+
+void Focus(Console& c, const Line& w)
+{
+    if (w[1] != "on" && w[1] != "off") throw Error{"focus on or off"};
+    c.engine().input().FeedFocus(w[1] == "on");
+}
+
+void Call(Console& c, const Line& w)
+{
+    MemberPath t = PathOf(w[1]);
+    if (t.members().size() != 1) throw Error{"expected Type.operation"};
+    const OperationInfo* op = t.type().FindOperation(t.members()[0]);
+    if (!op) throw Error{t.type().name + " has no operation '" + t.members()[0] + "'"};
+    if (!t.component()) throw Error{"no " + t.type().name + " in the scene"};
+    if (w.size() - 2 != op->parameters.size())
+        throw Error{op->name + " takes " + std::to_string(op->parameters.size()) + " arguments"};
+    std::vector<HeldValue> args(op->parameters.size());
+    std::vector<void*> argPtrs;
+    for (size_t i = 0; i < op->parameters.size(); ++i) {
+        args[i].Hold(*op->parameters[i]);
+        std::string why;
+        if (!ParseValue(*op->parameters[i], args[i].at(), w[i + 2], ResolveScenePath, &why))
+            throw Error{"argument " + std::to_string(i + 1) + ": " + why};
+        argPtrs.push_back(args[i].at());
+    }
+    HeldValue result;
+    if (op->result) result.Hold(*op->result);
+    op->invoke(*op, static_cast<Object*>(t.component()), argPtrs.data(), result.at());
+    if (op->result) c.Answer(FormatValue(*op->result, result.at()));
+}
+
+void Get(Console& c, const Line& w)
+{
+    std::string text, why;
+    if (!PathOf(w[1]).Read(text, &why)) throw Error{why};
+    c.Answer(text);
+}
+
+void Set(Console&, const Line& w)
+{
+    std::string why;
+    if (!PathOf(w[1]).Write(w.Rest(2), &why)) throw Error{why};
+}
+
+// As for a player, a control that cannot be reached does nothing; the
+// script says so without failing.
+void Control(Console& c, const Line& w)
+{
+    GameObject& go = Console::ObjectAt(w[1]);
+    std::string why;
+    bool done = false;
+    if (w[0] == "click") {
+        done = EventSystem::Click(go, &why);
+    } else if (w[0] == "toggle") {
+        if (w[2] != "on" && w[2] != "off") throw Error{"toggle PATH on|off"};
+        done = EventSystem::SetToggle(go, w[2] == "on", &why);
+    } else if (w[0] == "slider") {
+        done = EventSystem::SetSlider(go, Console::ParseFloat(w[2]), &why);
+    } else {
+        done = EventSystem::SetDropdown(go, Console::ParseInt(w[2]), &why);
+    }
+    if (!done) c.Answer("ignored: " + why);
+}
+
+void Pointer(Console& c, const Line& w)
+{
+    if (w[1] != "down" && w[1] != "move" && w[1] != "up") throw Error{"pointer down, move or up"};
+    InputState& input = c.engine().input();
+    input.FeedMousePosition({Console::ParseFloat(w[2]), Console::ParseFloat(w[3])});
+    if (w[1] != "move") input.FeedMouseButton(0, w[1] == "down");
+}
+
+void Ad(Console& c, const Line& w)
+{
+    if (w[1] == "list") {
+        for (const std::string& entry : AdNetwork::List())
+            c.Answer(entry);
+    } else if (w[1] == "close") {
+        if (!AdNetwork::CloseFullScreenAd()) throw Error{"no full-screen ad is showing"};
+    } else if (w[1] == "fail-next") {
+        w.Need(2);
+        AdKind kind;
+        if (!ParseAdKind(w[2], kind)) throw Error{"ad kinds: banner, interstitial, rewarded, appopen"};
+        AdNetwork::FailNextLoad(kind);
+    } else if (w[1] == "offline") {
+        w.Need(2);
+        if (w[2] != "on" && w[2] != "off") throw Error{"ad offline on|off"};
+        AdNetwork::SetOffline(w[2] == "on");
+    } else {
+        throw Error{"ad list, close, fail-next KIND or offline on|off"};
+    }
+}
+
+void Ls(Console& c, const Line& w)
+{
+    const std::string path = Console::Unquote(w[1]);
+    if (path == "/") {
+        for (GameObject* root : SceneManager::GetActiveScene().rootObjects())
+            c.Answer(root->path() + (root->activeSelf() ? " active" : " inactive"));
+        return;
+    }
+    GameObject* go = Console::FindObject(path);
+    if (!go) throw Error{"no object at " + path};
+    for (Transform* child : go->transform().children()) {
+        GameObject& o = child->gameObject();
+        c.Answer(o.path() + (o.activeSelf() ? " active" : " inactive"));
+    }
+}
+
+void Find(Console& c, const Line& w)
+{
+    const std::string name = Console::Unquote(w[1]);
+    for (GameObject* go : GameObject::AllObjects()) {
+        if (go->name == name) {
+            c.Answer(go->path());
+            return;
+        }
+    }
+    c.Answer("none");
+}
+
+void Count(Console& c, const Line& w)
+{
+    const TypeInfo& type = TypeNamed(Console::Unquote(w[1]));
+    int count = 0;
+    for (GameObject* go : GameObject::AllObjects()) {
+        for (const auto& comp : go->components()) {
+            if (type.matches(*comp)) ++count;
+        }
+    }
+    c.Answer(std::to_string(count));
+}
+
+void Prefs(Console& c, const Line& w)
+{
+    const std::string key = Console::Unquote(w[2]);
+    if (w[1] == "get") {
+        c.Answer(PlayerPrefs::HasKey(key) ? std::to_string(PlayerPrefs::GetInt(key, 0)) : "none");
+    } else if (w[1] == "set") {
+        w.Need(3);
+        PlayerPrefs::SetInt(key, Console::ParseInt(w[3]));
+    } else if (w[1] == "delete") {
+        PlayerPrefs::DeleteKey(key);
+    } else {
+        throw Error{"prefs get, set or delete"};
+    }
+}
+
+void File(Console& c, const Line& w)
+{
+    const std::string path = GameFilePath(Console::Unquote(w[2]));
+    if (w[1] == "exists") {
+        c.Answer(FileSystem::Exists(path) ? "true" : "false");
+    } else if (w[1] == "cat") {
+        std::string text, why;
+        if (!FileSystem::ReadAllText(path, text, &why)) throw Error{why};
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string l = text.substr(start, end - start);
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            c.Answer(l);
+            start = end + 1;
+        }
+    } else if (w[1] == "write") {
+        std::string why;
+        if (!FileSystem::WriteAllText(path, Console::Unquote(w.Rest(3)), &why)) throw Error{why};
+    } else if (w[1] == "delete") {
+        FileSystem::Delete(path);
+    } else {
+        throw Error{"file exists, cat, write or delete"};
+    }
+}
+
+void Help(Console& c, const Line&)
+{
+    for (const Console::Command& command : c.commands())
+        c.Answer(command.usage);
+}
+
+// The commands every console has, in the order `help` lists them. A new
+// command is one row: name, the fewest words after it, usage, handler.
+std::vector<Console::Command> BuiltInCommands()
+{
+    return {
+        {"quit", 0, "quit", [](Console& c, const Line&) { c.RequestQuit(); }},
+        {"help", 0, "help", Help},
+        {"advance", 1, "advance SECONDS", Advance},
+        {"frames", 1, "frames N", FramesCommand},
+        {"load", 1, "load INDEX-OR-NAME [Type.field=value ...]", Load},
+        {"press", 1, "press KEY", Key},
+        {"hold", 1, "hold KEY", Key},
+        {"release", 1, "release KEY", Key},
+        {"mouse", 1, "mouse left|right|middle", Mouse},
+        {"axis", 2, "axis NAME VALUE", Axis},
+        {"touch", 4, "touch down|move|up ID X Y", Touch},
+        {"focus", 1, "focus on|off", Focus},
+        {"timescale", 0, "timescale", [](Console& c, const Line&) { c.Answer(FormatFloat(Time::timeScale)); }},
+        {"call", 1, "call [PATH:]Type.operation [ARGS]", Call},
+        {"get", 1, "get [PATH:]Type.member[.member...]", Get},
+        {"set", 2, "set [PATH:]Type.member[.member...] VALUE", Set},
+        {"click", 1, "click PATH", Control},
+        {"toggle", 2, "toggle PATH on|off", Control},
+        {"slider", 2, "slider PATH VALUE", Control},
+        {"dropdown", 2, "dropdown PATH INDEX", Control},
+        {"pointer", 3, "pointer down|move|up X Y", Pointer},
+        {"ad", 1, "ad list|close|fail-next KIND|offline on|off", Ad},
+        {"ls", 1, "ls PATH", Ls},
+        {"keep", 1, "keep PATH", [](Console&, const Line& w) { DontDestroyOnLoad(Console::ObjectAt(w[1])); }},
+        {"active", 1, "active PATH",
+         [](Console& c, const Line& w) { c.Answer(Console::ObjectAt(w[1]).activeInHierarchy() ? "true" : "false"); }},
+        {"id", 1, "id PATH",
+         [](Console& c, const Line& w) {
+             c.Answer(std::to_string(Console::ObjectAt(w[1]).transform().GetInstanceID()));
+         }},
+        {"find", 1, "find NAME", Find},
+        {"count", 1, "count Type", Count},
+        {"prefs", 2, "prefs get|set|delete KEY [VALUE]", Prefs},
+        {"file", 2, "file exists|cat|write|delete NAME [TEXT]", File},
+    };
 }
 
 }  // namespace
 
-Console::Console(Engine& engine, float stepSeconds, std::FILE* out)
-    : engine_(engine), step_(stepSeconds), out_(out)
+void Console::Line::Need(size_t count) const
 {
+    if (words.size() < count + 1) throw Error{words[0] + ": missing argument"};
+}
+
+std::string Console::Line::Rest(int skip) const
+{
+    size_t i = 0;
+    for (int w = 0; w < skip; ++w) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        if (i < text.size() && text[i] == '"') {
+            size_t end = text.find('"', i + 1);
+            i = end == std::string_view::npos ? text.size() : end + 1;
+        } else {
+            while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+                ++i;
+        }
+    }
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    std::string rest(text.substr(i));
+    while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' '))
+        rest.pop_back();
+    return rest;
+}
+
+int Console::ParseInt(const std::string& s)
+{
+    int v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+        throw Error{"expected an integer, got '" + s + "'"};
+    return v;
+}
+
+float Console::ParseFloat(const std::string& s)
+{
+    float v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
+        throw Error{"expected a number, got '" + s + "'"};
+    return v;
+}
+
+std::string Console::Unquote(const std::string& s)
+{
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+    return s;
+}
+
+GameObject* Console::FindObject(std::string_view path)
+{
+    std::string why;
+    return static_cast<GameObject*>(ResolveScenePath(path, TypeOf<Ref<GameObject>>(), &why));
+}
+
+GameObject& Console::ObjectAt(const std::string& word)
+{
+    GameObject* go = FindObject(Unquote(word));
+    if (!go) throw Error{"no object at " + word};
+    return *go;
+}
+
+Console::Console(Engine& engine, float stepSeconds, std::FILE* out)
+    : engine_(engine), step_(stepSeconds), out_(out), commands_(BuiltInCommands())
+{
+}
+
+void Console::Add(Command command)
+{
+    for (Command& c : commands_) {
+        if (c.name == command.name) {
+            c = std::move(command);
+            return;
+        }
+    }
+    commands_.push_back(std::move(command));
+}
+
+const Console::Command* Console::Find(std::string_view name) const
+{
+    for (const Command& c : commands_) {
+        if (c.name == name) return &c;
+    }
+    return nullptr;
 }
 
 void Console::Answer(std::string_view value)
@@ -328,39 +562,6 @@ bool Console::Run(std::istream& script)
     return ok;
 }
 
-namespace {
-// "$(id PATH)" anywhere in a line stands for that object's transform
-// identifier, so scripts need not hard-code identifiers that shift whenever a
-// scene gains an object.
-bool ExpandIds(std::string_view line, std::string& out, std::string& error)
-{
-    out.clear();
-    size_t i = 0;
-    while (i < line.size()) {
-        size_t at = line.find("$(id ", i);
-        if (at == std::string_view::npos) {
-            out.append(line.substr(i));
-            break;
-        }
-        out.append(line.substr(i, at - i));
-        size_t end = line.find(')', at);
-        if (end == std::string_view::npos) {
-            error = "unclosed $(id ...)";
-            return false;
-        }
-        std::string path = Unquote(std::string(line.substr(at + 5, end - at - 5)));
-        GameObject* go = FindPath(path);
-        if (!go) {
-            error = "no object at " + path;
-            return false;
-        }
-        out += std::to_string(go->transform().GetInstanceID());
-        i = end + 1;
-    }
-    return true;
-}
-}  // namespace
-
 bool Console::RunLine(std::string_view rawLine, int n)
 {
     std::string expanded, expandError;
@@ -369,282 +570,19 @@ bool Console::RunLine(std::string_view rawLine, int n)
     } else {
         expanded = std::string(rawLine);
     }
-    const std::string_view line = expanded;
-    const std::vector<std::string> w = Tokenize(line);
-    if (w.empty() || w[0][0] == '#') return true;
-    const std::string& cmd = w[0];
-    auto need = [&](size_t count) {
-        if (w.size() < count + 1) throw ScriptError{cmd + ": missing argument"};
-    };
+    Line line;
+    line.text = expanded;
+    line.number = n;
+    line.words = Tokenize(expanded);
+    if (line.words.empty() || line.words[0][0] == '#') return true;
     try {
-        InputState& input = engine_.input();
-        if (cmd == "quit") {
-            quit_ = true;
-        } else if (cmd == "advance") {
-            need(1);
-            const float seconds = ParseFloatArg(w[1]);
-            if (seconds < 0) throw ScriptError{"advance needs a time of 0 or more"};
-            Frames(static_cast<int>(std::lround(seconds / step_)));
-        } else if (cmd == "frames") {
-            need(1);
-            const int count = ParseIntArg(w[1]);
-            if (count < 0) throw ScriptError{"frames needs a count of 0 or more"};
-            Frames(count);
-        } else if (cmd == "load") {
-            need(1);
-            int index = -1;
-            const std::string target = Unquote(w[1]);
-            if (!target.empty() && std::isdigit(static_cast<unsigned char>(target[0]))) {
-                index = ParseIntArg(target);
-            } else {
-                index = SceneManager::BuildIndexOf(target);
-            }
-            if (index < 0 || index >= SceneManager::sceneCountInBuildSettings())
-                throw ScriptError{"no scene '" + target + "' in the build list"};
-            SceneManager::SetNextLoadOverrides(ParseOverrides(w, 2));
-            const int before = SceneManager::GetActiveScene().buildIndex();
-            const Scene* beforeScene = &SceneManager::GetActiveScene();
-            SceneManager::LoadScene(index);
-            Frames(1);
-            (void)before;
-            if (&SceneManager::GetActiveScene() == beforeScene) throw ScriptError{"the scene did not load"};
-        } else if (cmd == "press" || cmd == "hold" || cmd == "release") {
-            need(1);
-            const KeyCode key = KeyCodeFromName(Unquote(w[1]));
-            if (key == KeyCode::None) throw ScriptError{"unknown key '" + w[1] + "'"};
-            input.FeedKey(key, cmd != "release");
-            if (cmd == "press") releaseAfterFrame_.push_back({0, static_cast<int>(key)});
-        } else if (cmd == "mouse") {
-            need(1);
-            int button = -1;
-            if (w[1] == "left" || w[1] == "0") button = 0;
-            if (w[1] == "right" || w[1] == "1") button = 1;
-            if (w[1] == "middle" || w[1] == "2") button = 2;
-            if (button < 0) throw ScriptError{"mouse button is left, right or middle"};
-            input.FeedMouseButton(button, true);
-            releaseAfterFrame_.push_back({1, button});
-        } else if (cmd == "axis") {
-            need(2);
-            const std::string name = Unquote(w[1]);
-            if (name != "Horizontal" && name != "Vertical" && name != "Mouse X" && name != "Mouse Y")
-                throw ScriptError{"unknown axis '" + name + "'"};
-            input.FeedAxis(name, ParseFloatArg(w[2]));
-        } else if (cmd == "touch") {
-            need(4);
-            TouchPhase phase;
-            if (w[1] == "down")
-                phase = TouchPhase::Began;
-            else if (w[1] == "move")
-                phase = TouchPhase::Moved;
-            else if (w[1] == "up")
-                phase = TouchPhase::Ended;
-            else
-                throw ScriptError{"touch down, move or up"};
-            input.FeedTouch(ParseIntArg(w[2]), phase, {ParseFloatArg(w[3]), ParseFloatArg(w[4])});
-        } else if (cmd == "focus") {
-            need(1);
-            if (w[1] != "on" && w[1] != "off") throw ScriptError{"focus on or off"};
-            input.FeedFocus(w[1] == "on");
-        } else if (cmd == "timescale") {
-            Answer(FormatFloat(Time::timeScale));
-        } else if (cmd == "call") {
-            need(1);
-            Target t = ResolveTarget(w[1]);
-            if (t.members.size() != 1) throw ScriptError{"expected Type.operation"};
-            const OperationInfo* op = t.type->FindOperation(t.members[0]);
-            if (!op) throw ScriptError{t.type->name + " has no operation '" + t.members[0] + "'"};
-            if (!t.component) throw ScriptError{"no " + t.type->name + " in the scene"};
-            if (w.size() - 2 != op->parameters.size())
-                throw ScriptError{op->name + " takes " + std::to_string(op->parameters.size()) +
-                                  " arguments"};
-            std::vector<Cursor> args(op->parameters.size());
-            std::vector<void*> argPtrs;
-            for (size_t i = 0; i < op->parameters.size(); ++i) {
-                args[i].Hold(*op->parameters[i]);
-                std::string why;
-                if (!ParseValue(*op->parameters[i], args[i].at, w[i + 2], ResolveScenePath, &why))
-                    throw ScriptError{"argument " + std::to_string(i + 1) + ": " + why};
-                argPtrs.push_back(args[i].at);
-            }
-            Cursor result;
-            if (op->result) result.Hold(*op->result);
-            op->invoke(*op, static_cast<Object*>(t.component), argPtrs.data(), result.at);
-            if (op->result) Answer(FormatValue(*op->result, result.at));
-        } else if (cmd == "get") {
-            need(1);
-            Target t = ResolveTarget(w[1]);
-            Cursor c;
-            Walk(t, c);
-            if (c.enabledOf) {
-                Answer(c.enabledOf->enabled() ? "true" : "false");
-            } else {
-                Answer(FormatValue(*c.type, c.at));
-            }
-        } else if (cmd == "set") {
-            need(2);
-            Target t = ResolveTarget(w[1]);
-            Cursor c;
-            Walk(t, c);
-            const std::string text = RestAfter(line, 2);
-            if (c.enabledOf) {
-                bool v;
-                std::string why;
-                if (!ParseValue(TypeOf<bool>(), &v, text, nullptr, &why)) throw ScriptError{why};
-                c.enabledOf->setEnabled(v);
-            } else {
-                Cursor value;
-                value.Hold(*c.type);
-                c.type->copy(value.at, c.at);
-                std::string why;
-                if (!ParseValue(*c.type, value.at, text, ResolveScenePath, &why)) throw ScriptError{why};
-                if (c.lastField && c.lastField->isReadOnly())
-                    throw ScriptError{c.lastField->name + " is read-only"};
-                if (c.lastField && c.lastField->isProperty()) {
-                    c.lastField->Write(c.lastOwner, value.at);
-                } else if (c.lastField) {
-                    c.lastField->Write(c.lastOwner, value.at);
-                } else {
-                    c.type->copy(c.at, value.at);
-                }
-            }
-        } else if (cmd == "click" || cmd == "toggle" || cmd == "slider" || cmd == "dropdown") {
-            need(cmd == "click" ? 1 : 2);
-            GameObject* go = FindPath(Unquote(w[1]));
-            if (!go) throw ScriptError{"no object at " + w[1]};
-            std::string why;
-            bool done = false;
-            if (cmd == "click") {
-                done = EventSystem::Click(*go, &why);
-            } else if (cmd == "toggle") {
-                if (w[2] != "on" && w[2] != "off") throw ScriptError{"toggle PATH on|off"};
-                done = EventSystem::SetToggle(*go, w[2] == "on", &why);
-            } else if (cmd == "slider") {
-                done = EventSystem::SetSlider(*go, ParseFloatArg(w[2]), &why);
-            } else {
-                done = EventSystem::SetDropdown(*go, ParseIntArg(w[2]), &why);
-            }
-            // As for a player, a control that cannot be reached does nothing;
-            // the script says so without failing.
-            if (!done) Answer("ignored: " + why);
-        } else if (cmd == "pointer") {
-            need(3);
-            if (w[1] != "down" && w[1] != "move" && w[1] != "up")
-                throw ScriptError{"pointer down, move or up"};
-            input.FeedMousePosition({ParseFloatArg(w[2]), ParseFloatArg(w[3])});
-            if (w[1] != "move") input.FeedMouseButton(0, w[1] == "down");
-        } else if (cmd == "ad") {
-            need(1);
-            if (w[1] == "list") {
-                for (const std::string& entry : AdNetwork::List())
-                    Answer(entry);
-            } else if (w[1] == "close") {
-                if (!AdNetwork::CloseFullScreenAd()) throw ScriptError{"no full-screen ad is showing"};
-            } else if (w[1] == "fail-next") {
-                need(2);
-                AdKind kind;
-                if (!ParseAdKind(w[2], kind))
-                    throw ScriptError{"ad kinds: banner, interstitial, rewarded, appopen"};
-                AdNetwork::FailNextLoad(kind);
-            } else if (w[1] == "offline") {
-                need(2);
-                if (w[2] != "on" && w[2] != "off") throw ScriptError{"ad offline on|off"};
-                AdNetwork::SetOffline(w[2] == "on");
-            } else {
-                throw ScriptError{"ad list, close, fail-next KIND or offline on|off"};
-            }
-        } else if (cmd == "ls") {
-            need(1);
-            const std::string path = Unquote(w[1]);
-            if (path == "/") {
-                for (GameObject* root : SceneManager::GetActiveScene().rootObjects())
-                    Answer(root->path() + (root->activeSelf() ? " active" : " inactive"));
-            } else {
-                GameObject* go = FindPath(path);
-                if (!go) throw ScriptError{"no object at " + path};
-                for (Transform* child : go->transform().children()) {
-                    GameObject& c = child->gameObject();
-                    Answer(c.path() + (c.activeSelf() ? " active" : " inactive"));
-                }
-            }
-        } else if (cmd == "keep") {
-            need(1);
-            GameObject* go = FindPath(Unquote(w[1]));
-            if (!go) throw ScriptError{"no object at " + w[1]};
-            DontDestroyOnLoad(*go);
-        } else if (cmd == "active") {
-            need(1);
-            GameObject* go = FindPath(Unquote(w[1]));
-            if (!go) throw ScriptError{"no object at " + w[1]};
-            Answer(go->activeInHierarchy() ? "true" : "false");
-        } else if (cmd == "id") {
-            need(1);
-            GameObject* go = FindPath(Unquote(w[1]));
-            if (!go) throw ScriptError{"no object at " + w[1]};
-            Answer(std::to_string(go->transform().GetInstanceID()));
-        } else if (cmd == "find") {
-            need(1);
-            const std::string name = Unquote(w[1]);
-            GameObject* found = nullptr;
-            for (GameObject* go : GameObject::AllObjects()) {
-                if (go->name == name) {
-                    found = go;
-                    break;
-                }
-            }
-            Answer(found ? found->path() : "none");
-        } else if (cmd == "count") {
-            need(1);
-            const TypeInfo& type = TypeNamed(Unquote(w[1]));
-            int count = 0;
-            for (GameObject* go : GameObject::AllObjects()) {
-                for (const auto& c : go->components()) {
-                    if (type.matches(*c)) ++count;
-                }
-            }
-            Answer(std::to_string(count));
-        } else if (cmd == "prefs") {
-            need(2);
-            const std::string key = Unquote(w[2]);
-            if (w[1] == "get") {
-                Answer(PlayerPrefs::HasKey(key) ? std::to_string(PlayerPrefs::GetInt(key, 0)) : "none");
-            } else if (w[1] == "set") {
-                need(3);
-                PlayerPrefs::SetInt(key, ParseIntArg(w[3]));
-            } else if (w[1] == "delete") {
-                PlayerPrefs::DeleteKey(key);
-            } else {
-                throw ScriptError{"prefs get, set or delete"};
-            }
-        } else if (cmd == "file") {
-            need(2);
-            const std::string path = GameFilePath(Unquote(w[2]));
-            if (w[1] == "exists") {
-                Answer(FileSystem::Exists(path) ? "true" : "false");
-            } else if (w[1] == "cat") {
-                std::string text, why;
-                if (!FileSystem::ReadAllText(path, text, &why)) throw ScriptError{why};
-                size_t start = 0;
-                while (start < text.size()) {
-                    size_t end = text.find('\n', start);
-                    if (end == std::string::npos) end = text.size();
-                    std::string l = text.substr(start, end - start);
-                    if (!l.empty() && l.back() == '\r') l.pop_back();
-                    Answer(l);
-                    start = end + 1;
-                }
-            } else if (w[1] == "write") {
-                std::string why;
-                std::string text = Unquote(RestAfter(line, 3));
-                if (!FileSystem::WriteAllText(path, text, &why)) throw ScriptError{why};
-            } else if (w[1] == "delete") {
-                FileSystem::Delete(path);
-            } else {
-                throw ScriptError{"file exists, cat, write or delete"};
-            }
-        } else {
-            throw ScriptError{"unknown command '" + cmd + "'"};
-        }
-    } catch (const ScriptError& e) {
+        const Command* command = Find(line.words[0]);
+        if (!command) throw Error{"unknown command '" + line.words[0] + "'"};
+        line.Need(command->arguments);
+        // A copy: a handler may add or replace commands.
+        const auto handler = command->handler;
+        handler(*this, line);
+    } catch (const Error& e) {
         return Fail(n, e.what);
     }
     return true;

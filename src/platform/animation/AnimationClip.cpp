@@ -82,7 +82,8 @@ void AnimationClip::Finish()
         last = std::max(
             {last, LastTime(b.position), LastTime(b.rotation), LastTime(b.euler), LastTime(b.scale)});
     }
-    if (!(length > 0)) length = last;
+    std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return x.time < y.time; });
+    if (!(length > 0)) length = std::max(last, events.empty() ? 0.0f : events.back().time);
 }
 
 Vector3 AnimationClip::Sample(const std::vector<VectorKey>& keys, float time)

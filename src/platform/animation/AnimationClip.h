@@ -13,7 +13,9 @@ namespace sq {
 // named by its path from the animator's object ("" is that object itself,
 // "Body/Head" a grandchild). Values between keys are interpolated linearly
 // (rotations by slerp); before the first key and after the last the end keys
-// hold. A clip is plain data, shared by every animator that plays it.
+// hold. A clip is plain data, shared by every animator that plays it. Its
+// events fire once per pass through the clip, and only while it is the state
+// being played or faded into, never while it fades out.
 class AnimationClip {
 public:
     struct VectorKey {
@@ -49,10 +51,18 @@ public:
         bool animatesScale() const { return !scale.empty(); }
     };
 
+    // A named operation the animator calls on its object's components when
+    // playback passes `time` (footsteps, the moment a blow lands).
+    struct Event {
+        float time = 0;  // seconds from the start of the clip
+        std::string function;
+    };
+
     std::string name;
     float length = 0;  // seconds; 0: up to the last key
     bool loop = true;  // what a state playing this clip does unless it says otherwise
     std::vector<Bone> bones;
+    std::vector<Event> events;  // in time order once finished
 
     // The curves of the bone at `path`, added if new.
     Bone& BoneAt(std::string_view path);

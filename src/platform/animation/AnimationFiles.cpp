@@ -18,7 +18,8 @@
 //                  "position": [ { "time": 0, "value": [x, y, z] }, ... ],
 //                  "rotation": [ { "time": 0, "value": [x, y, z, w] }, ... ],   quaternion, slerped
 //                  "euler":    [ { "time": 0, "value": [x, y, z] }, ... ],      degrees, if no "rotation"
-//                  "scale":    [ { "time": 0, "value": [x, y, z] }, ... ] } ] }
+//                  "scale":    [ { "time": 0, "value": [x, y, z] }, ... ] } ],
+//     "events": [ { "time": 0.3, "function": "PlayFootStepSound" } ] }   optional
 //
 // Controller file:
 //   { "parameters": [ { "name": "magnitude", "type": "Float" | "Int" | "Bool" | "Trigger", "default": 0 } ],
@@ -216,7 +217,7 @@ void ReadRotationKeys(const Reader& r, const json& bone, std::vector<AnimationCl
 
 std::shared_ptr<AnimationClip> ReadClip(const json& j, const std::string& name, const Reader& r)
 {
-    if (!r.Object(j, {"length", "loop", "bones"}, "")) return nullptr;
+    if (!r.Object(j, {"length", "loop", "bones", "events"}, "")) return nullptr;
     auto clip = std::make_shared<AnimationClip>();
     clip->name = name;
     float length = 0;
@@ -243,6 +244,20 @@ std::shared_ptr<AnimationClip> ReadClip(const json& j, const std::string& name, 
                 Debug::LogWarning("AnimationClip '" + name + "': " + where +
                                   ": has both 'rotation' and 'euler'; 'rotation' is used");
             }
+        }
+    }
+    if (const json* events = r.List(j, "events", "")) {
+        for (size_t i = 0; i < events->size(); ++i) {
+            const json& e = (*events)[i];
+            const std::string where = At("events", i);
+            if (!r.Object(e, {"time", "function"}, where)) continue;
+            AnimationClip::Event event;
+            if (!r.Number(e, "time", event.time, where) || !r.Name(e, "function", event.function, where)) continue;
+            if (event.time < 0) {
+                r.Problem(where, "'time' must not be negative; left out");
+                continue;
+            }
+            clip->events.push_back(std::move(event));
         }
     }
     clip->Finish();

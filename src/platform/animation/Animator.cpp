@@ -118,6 +118,15 @@ void Animator::Rebind()
     ResetState();
     if (!attached() || state_ < 0) return;
     Bind();
+    // Everything the bones were bound with, not only what a clip animates:
+    // a ragdoll or code may have moved any part of any bone.
+    for (const Binding& b : bindings_) {
+        if (Transform* t = b.transform.get()) {
+            t->setLocalPosition(b.position);
+            t->setLocalRotation(b.rotation);
+            t->setLocalScale(b.scale);
+        }
+    }
     WritePose();
 }
 
@@ -168,14 +177,19 @@ void Animator::Tick(float dt)
     if (!bound_) Bind();
 
     const auto& states = controller_->states();
+    dueEvents_.clear();
     float before;
     if (next_ >= 0) {
+        // The state fading out plays on but calls nothing; the one fading in does.
         before = nextTime_;
         time_ += step * states[static_cast<size_t>(state_)].speed;
         nextTime_ += step * states[static_cast<size_t>(next_)].speed;
         fadeElapsed_ += std::fabs(step);
+        CollectEvents(next_, before, nextTime_);
         if (fadeElapsed_ < fadeDuration_) {
+            InterruptFade(before, nextTime_);
             WritePose();
+            FireEvents();
             return;
         }
         state_ = next_;
@@ -184,9 +198,72 @@ void Animator::Tick(float dt)
     } else {
         before = time_;
         time_ += step * states[static_cast<size_t>(state_)].speed;
+        CollectEvents(state_, before, time_);
     }
     EvaluateTransitions(before, time_);
     WritePose();
+    FireEvents();
+}
+
+bool Animator::InterruptFade(float before, float after)
+{
+    for (int t : controller_->anyStateTransitions()) {
+        const AnimatorController::Transition& tr = controller_->transitions()[static_cast<size_t>(t)];
+        if (tr.to == next_ && !tr.canTransitionToSelf) continue;
+        if (!CanFire(t, next_, before, after)) continue;
+        state_ = next_;
+        time_ = nextTime_;
+        next_ = -1;
+        Fire(t);
+        return true;
+    }
+    return false;
+}
+
+void Animator::CollectEvents(int state, float before, float after)
+{
+    const AnimatorController::State& s = controller_->states()[static_cast<size_t>(state)];
+    if (!s.clip || s.clip->events.empty() || !(after > before)) return;
+    const float length = s.clip->duration();
+    for (const AnimationClip::Event& e : s.clip->events) {
+        bool passed;
+        if (s.loop) {
+            // The event sits at e + k * length for every pass k; one of those
+            // in [before, after) fires it, and a frame spanning several passes
+            // fires it once.
+            passed = std::ceil((after - e.time) / length) > std::ceil((before - e.time) / length);
+        } else {
+            passed = before <= e.time && e.time < after;
+        }
+        if (passed) dueEvents_.push_back(&e);
+    }
+}
+
+void Animator::FireEvents()
+{
+    if (dueEvents_.empty() || !attached()) return;
+    // A handler may swap the controller (freeing the clips the queue points
+    // into) or add components: the controller is held and the list re-read.
+    // Only Tick fills the queue, and no handler runs inside a Tick of ours.
+    const std::shared_ptr<const AnimatorController> keep = controller_;
+    GameObject& go = gameObject();
+    for (const AnimationClip::Event* e : dueEvents_) {
+        bool taken = false;
+        for (size_t i = 0; i < go.components().size(); ++i) {
+            Component* c = go.components()[i].get();
+            if (!c || !c->isActiveAndEnabled()) continue;
+            const OperationInfo* op = c->type().FindOperation(e->function);
+            if (!op || !op->parameters.empty()) continue;
+            taken = true;
+            op->invoke(*op, static_cast<Object*>(c), nullptr, nullptr);
+        }
+        if (!taken && FirstWarning(Topic::Event, StringToHash(e->function))) {
+            Debug::LogWarning(Describe() + ": clip event '" + e->function +
+                                  "' has no receiver (no enabled component here has that operation)",
+                              this);
+        }
+    }
+    dueEvents_.clear();
 }
 
 void Animator::EvaluateTransitions(float before, float after)
@@ -196,19 +273,19 @@ void Animator::EvaluateTransitions(float before, float after)
     for (int t : controller_->anyStateTransitions()) {
         const AnimatorController::Transition& tr = controller_->transitions()[static_cast<size_t>(t)];
         if (tr.to == state_ && !tr.canTransitionToSelf) continue;
-        if (CanFire(t, before, after)) return Fire(t);
+        if (CanFire(t, state_, before, after)) return Fire(t);
     }
     for (int t : controller_->states()[static_cast<size_t>(state_)].transitions) {
-        if (CanFire(t, before, after)) return Fire(t);
+        if (CanFire(t, state_, before, after)) return Fire(t);
     }
 }
 
-bool Animator::CanFire(int transitionIndex, float before, float after) const
+bool Animator::CanFire(int transitionIndex, int fromState, float before, float after) const
 {
     const AnimatorController::Transition& t =
         controller_->transitions()[static_cast<size_t>(transitionIndex)];
     if (t.hasExitTime) {
-        const AnimatorController::State& s = controller_->states()[static_cast<size_t>(state_)];
+        const AnimatorController::State& s = controller_->states()[static_cast<size_t>(fromState)];
         const float a = before / s.length(), b = after / s.length();
         bool reached;
         if (!s.loop) {

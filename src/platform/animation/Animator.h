@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/animation/AnimationClip.h"
 #include "platform/animation/AnimatorStateInfo.h"
 #include "platform/core/Component.h"
 #include "platform/core/Quaternion.h"
@@ -38,6 +39,12 @@ void ReflectEnum(EnumReflector& r, AnimatorUpdateMode*);
 // included. Bones are found under the object when it first plays, which is
 // after the first frame's Start and Update, so a model built there is found;
 // Rebind looks again. One layer, layer 0.
+//
+// Any-state transitions (a hit, a death) may cut into a running crossfade:
+// the state being faded into becomes the current one and the new fade starts
+// from it. A clip's events call the operation they name (no arguments) on
+// every enabled component of this object that has it, once per pass, after
+// the frame's pose is written; an event no component takes is logged once.
 class Animator final : public Component {
 public:
     static void Reflect(Reflector& r);
@@ -95,8 +102,9 @@ public:
     void Play(int32_t stateNameHash, int layer = -1, float normalizedTime = 0);
 
     // Back to the default state with every parameter at its default, the
-    // bones found again under the object, and the default state's first pose
-    // written now.
+    // bones found again under the object, every bound bone's whole bind pose
+    // written back (after a ragdoll, the bones a clip leaves alone too), and
+    // the default state's first pose written over it now.
     void Rebind();
 
     void OnEnable() override;
@@ -131,7 +139,13 @@ private:
     void ResetState();
     void Bind();
     void EvaluateTransitions(float before, float after);
-    bool CanFire(int transitionIndex, float before, float after) const;
+    bool CanFire(int transitionIndex, int fromState, float before, float after) const;
+    // During a crossfade: fires an any-state transition that holds; true if one did.
+    bool InterruptFade(float before, float after);
+    // Queues the events of `state`'s clip that playback passed from `before`
+    // to `after` (clip seconds), and calls them once the pose is written.
+    void CollectEvents(int state, float before, float after);
+    void FireEvents();
     void Fire(int transitionIndex);
     void SamplePose(int state, float time, std::vector<Pose>& pose) const;
     void WritePose();
@@ -143,7 +157,7 @@ private:
              std::string_view name = {}) const;
     // What a warning is about: ids of parameters and of states are told
     // apart, since a state and a parameter may share a name.
-    enum class Topic : uint8_t { Parameter, State, Layer };
+    enum class Topic : uint8_t { Parameter, State, Layer, Event };
     // True the first time for this topic and id: warn then, and never again.
     bool FirstWarning(Topic topic, int32_t id) const;
     std::string Describe() const;
@@ -158,6 +172,7 @@ private:
     float fadeElapsed_ = 0, fadeDuration_ = 0;
     std::vector<Binding> bindings_;  // per bone path of the controller
     std::vector<Pose> pose_, fadePose_;
+    std::vector<const AnimationClip::Event*> dueEvents_;  // reused; into clips the controller holds
     bool bound_ = false;
     bool registered_ = false;
     mutable std::vector<uint64_t> warned_;  // (topic, id) already warned about

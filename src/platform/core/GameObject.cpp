@@ -191,3 +191,16 @@ void DontDestroyOnLoad(GameObject& object)
 }
 
 }  // namespace sq
+
+namespace sq {
+
+void GameObject::Reflect(Reflector& r)
+{
+    r.Field("name", &GameObject::name);
+    r.Field("tag", &GameObject::tag);
+    r.Field("layer", &GameObject::layer);
+    r.Property("activeSelf", &GameObject::activeSelf, &GameObject::SetActive);
+    r.ReadOnly("activeInHierarchy", &GameObject::activeInHierarchy);
+}
+
+}  // namespace sq

@@ -12,6 +12,7 @@
 
 namespace sq {
 
+class Reflector;
 class Scene;
 class Transform;
 class TypeInfo;
@@ -70,6 +71,9 @@ public:
 
     // The path from the scene root, "/Canvas/Menu/Play".
     std::string path() const;
+
+    // Members the console and inspectors reach by name (`gameObject.activeSelf`).
+    static void Reflect(Reflector& r);
 
 private:
     friend class Engine;

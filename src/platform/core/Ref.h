@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "platform/core/Object.h"
+#include "platform/core/RefBase.h"
 
 namespace sq {
 
@@ -11,19 +12,18 @@ namespace sq {
 // is destroyed, so a reference to something gone can never be followed into
 // freed memory. Copying costs one counter increment.
 template <class T>
-class Ref {
+class Ref : public RefBase {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* target) : record_(target ? detail::AcquireLifeRecord(target) : nullptr) {}
-    Ref(T& target) : record_(detail::AcquireLifeRecord(&target)) {}
-    Ref(const Ref& other) : record_(other.record_) { Hold(); }
-    Ref(Ref&& other) noexcept : record_(other.record_) { other.record_ = nullptr; }
+    Ref(T* target) : RefBase(target ? detail::AcquireLifeRecord(target) : nullptr) {}
+    Ref(T& target) : RefBase(detail::AcquireLifeRecord(&target)) {}
+    Ref(const Ref& other) : RefBase(other.record_) { Hold(); }
+    Ref(Ref&& other) noexcept : RefBase(other.record_) { other.record_ = nullptr; }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : Ref(other.get())
     {
     }
-    ~Ref() { Drop(); }
 
     Ref& operator=(const Ref& other)
     {
@@ -59,22 +59,6 @@ public:
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
-
-    // The raw record, for the engine's reflection (every Ref<T> shares one layout).
-    detail::LifeRecord* record() const { return record_; }
-
-private:
-    void Hold()
-    {
-        if (record_) ++record_->holders;
-    }
-    void Drop()
-    {
-        if (record_) detail::ReleaseLifeRecord(record_);
-        record_ = nullptr;
-    }
-
-    detail::LifeRecord* record_ = nullptr;
 };
 
 }  // namespace sq

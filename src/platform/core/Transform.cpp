@@ -54,7 +54,15 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
     }
+    MarkChanged();
     go.RefreshActiveInHierarchy();
+}
+
+void Transform::MarkChanged()
+{
+    ++changeCount_;
+    for (Transform* c : children_)
+        c->MarkChanged();
 }
 
 Transform& Transform::root()
@@ -137,11 +145,13 @@ Vector3 Transform::position() const
 void Transform::setPosition(const Vector3& p)
 {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    MarkChanged();
 }
 
 void Transform::setRotation(const Quaternion& q)
 {
     localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
+    MarkChanged();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q)
@@ -153,7 +163,7 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q)
 void Transform::Rotate(const Vector3& axis, float degrees, Space relativeTo)
 {
     if (relativeTo == Space::Self) {
-        localRotation_ = (localRotation_ * Quaternion::AngleAxis(degrees, axis)).normalized();
+        setLocalRotation(localRotation_ * Quaternion::AngleAxis(degrees, axis));
     } else {
         setRotation(Quaternion::AngleAxis(degrees, axis) * rotation());
     }
@@ -163,7 +173,7 @@ void Transform::Rotate(const Vector3& eulers, Space relativeTo)
 {
     const Quaternion e = Quaternion::Euler(eulers);
     if (relativeTo == Space::Self) {
-        localRotation_ = (localRotation_ * e).normalized();
+        setLocalRotation(localRotation_ * e);
     } else {
         setRotation(e * rotation());
     }

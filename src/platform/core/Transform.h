@@ -36,11 +36,31 @@ public:
     const Vector3& localPosition() const { return localPosition_; }
     const Quaternion& localRotation() const { return localRotation_; }
     const Vector3& localScale() const { return localScale_; }
-    void setLocalPosition(const Vector3& v) { localPosition_ = v; }
-    void setLocalRotation(const Quaternion& q) { localRotation_ = q.normalized(); }
-    void setLocalScale(const Vector3& v) { localScale_ = v; }
+    void setLocalPosition(const Vector3& v)
+    {
+        localPosition_ = v;
+        MarkChanged();
+    }
+    void setLocalRotation(const Quaternion& q)
+    {
+        localRotation_ = q.normalized();
+        MarkChanged();
+    }
+    void setLocalScale(const Vector3& v)
+    {
+        localScale_ = v;
+        MarkChanged();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); }
+    void setLocalEulerAngles(const Vector3& e) { setLocalRotation(Quaternion::Euler(e)); }
+
+    // Counts changes of the world pose: a write to this transform's local
+    // values, to an ancestor's, or a new parent. Readers (physics, renderer)
+    // keep the count they last acted on and compare, never reset it, so any
+    // number of them can watch one transform. Writes by field name (scene
+    // load, console `set`) go straight to the values and are not counted:
+    // every reader takes a first look at whatever it starts to watch.
+    uint32_t changeCount() const { return changeCount_; }
 
     Vector3 position() const;
     Quaternion rotation() const;
@@ -74,11 +94,15 @@ private:
     friend class GameObject;
     friend class Engine;
 
+    // Bumps the count of this transform and of every descendant.
+    void MarkChanged();
+
     Vector3 localPosition_ = Vector3::zero();
     Quaternion localRotation_ = Quaternion::identity();
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    uint32_t changeCount_ = 0;
 };
 
 }  // namespace sq

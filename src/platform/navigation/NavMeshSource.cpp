@@ -26,6 +26,7 @@ void NavMeshSource::Reflect(Reflector& r)
     r.Field("size", &NavMeshSource::size);
     r.Field("resolution", &NavMeshSource::resolution);
     r.Field("heights", &NavMeshSource::heights);
+    r.Field("heightField", &NavMeshSource::heightField);
     r.Field("vertices", &NavMeshSource::vertices);
     r.Field("indices", &NavMeshSource::indices);
     r.Field("walkable", &NavMeshSource::walkable);
@@ -105,7 +106,10 @@ void NavMeshSource::AppendGeometry(NavMeshGeometry& out) const
             break;
         }
         case NavMeshSourceShape::Terrain: {
-            const int n = resolution;
+            const HeightField* field = heightField.get();
+            const int n = field ? field->resolution() : resolution;
+            const std::vector<float>& heights = field ? field->heights() : this->heights;
+            const Vector3 size = field ? field->size() : this->size;
             if (n < 2) {
                 Debug::LogWarning(
                     where + "terrain resolution " + std::to_string(n) + " is below 2; it is left out", this);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/HeightField.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Vector3.h"
 
 namespace sq {
@@ -34,6 +36,9 @@ public:
     // [0, size.x] x [0, size.z] from the object's origin.
     int32_t resolution = 0;
     std::vector<float> heights;
+    // Terrain: the shared asset the terrain collider reads; when set it takes
+    // the place of `size`, `resolution` and `heights`.
+    Ref<HeightField> heightField;
     // Mesh: local vertices and three indices per triangle; walkable faces run
     // clockwise seen from above.
     std::vector<Vector3> vertices;

@@ -191,24 +191,24 @@ BuiltShape BuildShape(const Collider& collider, const ColliderGeometry& g, Vecto
         }
         case ColliderKind::Terrain: {
             const auto& terrain = static_cast<const TerrainCollider&>(collider);
-            int res = terrain.resolution;
+            int res = terrain.fieldResolution();
+            const Vector3 size = terrain.fieldSize();
+            const std::vector<float>& samples = terrain.fieldHeights();
             std::vector<float> heights;
             if (!terrain.HasValidHeights()) {
-                complain("expected resolution^2 = " +
-                         std::to_string(static_cast<long long>(terrain.resolution) * terrain.resolution) +
-                         " heights with resolution >= 2, got " + std::to_string(terrain.heights.size()) +
+                complain("expected resolution^2 = " + std::to_string(static_cast<long long>(res) * res) +
+                         " heights with resolution >= 2, got " + std::to_string(samples.size()) +
                          "; using flat ground");
-                res = std::max(terrain.resolution, 2);
+                res = std::max(res, 2);
                 heights.assign(static_cast<size_t>(res) * static_cast<size_t>(res), 0.0f);
             } else {
-                heights.reserve(terrain.heights.size());
-                for (float h : terrain.heights)
-                    heights.push_back(h * terrain.size.y * scale.y);
+                heights.reserve(samples.size());
+                for (float h : samples)
+                    heights.push_back(h * size.y * scale.y);
             }
             const auto [lo, hi] = std::minmax_element(heights.begin(), heights.end());
             const float minH = *lo, maxH = std::max(*hi, *lo + 1e-4f);
-            const float width = std::fabs(terrain.size.x * scale.x),
-                        length = std::fabs(terrain.size.z * scale.z);
+            const float width = std::fabs(size.x * scale.x), length = std::fabs(size.z * scale.z);
             auto field = std::make_unique<CulledHeightfield>(res, std::move(heights), minH, maxH);
             const float cells = static_cast<float>(res - 1);
             field->setLocalScaling(

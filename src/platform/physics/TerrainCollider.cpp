@@ -13,6 +13,7 @@ void TerrainCollider::Reflect(Reflector& r)
     r.Field("resolution", &TerrainCollider::resolution);
     r.Field("size", &TerrainCollider::size);
     r.Field("heights", &TerrainCollider::heights);
+    r.Field("heightField", &TerrainCollider::heightField);
     r.Operation("RefreshShape", &TerrainCollider::RefreshShape);
 }
 
@@ -20,42 +21,23 @@ ColliderGeometry TerrainCollider::geometry() const
 {
     ColliderGeometry g;
     g.kind = ColliderKind::Terrain;
-    g.size = size;
-    g.resolution = resolution;
-    g.vertexCount = heights.size();
-    g.revision = revision_;
+    g.size = fieldSize();
+    g.resolution = fieldResolution();
+    g.vertexCount = fieldHeights().size();
+    // Both counters only grow, so their sum changes whenever either does.
+    g.revision = revision_ + (heightField ? heightField->revision() : 0u);
     return g;
 }
 
 bool TerrainCollider::HasValidHeights() const
 {
-    return resolution >= 2 &&
-           heights.size() == static_cast<size_t>(resolution) * static_cast<size_t>(resolution);
-}
-
-float TerrainCollider::Sample(int x, int z) const
-{
-    if (!HasValidHeights()) return 0.0f;
-    x = Mathf::Clamp(x, 0, resolution - 1);
-    z = Mathf::Clamp(z, 0, resolution - 1);
-    return heights[static_cast<size_t>(z) * static_cast<size_t>(resolution) + static_cast<size_t>(x)] *
-           size.y;
+    const int32_t n = fieldResolution();
+    return n >= 2 && fieldHeights().size() == static_cast<size_t>(n) * static_cast<size_t>(n);
 }
 
 float TerrainCollider::LocalHeight(float x, float z) const
 {
-    if (!HasValidHeights() || size.x == 0 || size.z == 0) return 0.0f;
-    const float cells = static_cast<float>(resolution - 1);
-    const float gx = Mathf::Clamp(x / size.x * cells, 0.0f, cells);
-    const float gz = Mathf::Clamp(z / size.z * cells, 0.0f, cells);
-    const int ix = Mathf::Min(static_cast<int>(gx), resolution - 2);
-    const int iz = Mathf::Min(static_cast<int>(gz), resolution - 2);
-    const float fx = gx - static_cast<float>(ix), fz = gz - static_cast<float>(iz);
-    const float h00 = Sample(ix, iz), h10 = Sample(ix + 1, iz), h01 = Sample(ix, iz + 1),
-                h11 = Sample(ix + 1, iz + 1);
-    // The same split the physics shape uses, so the answer matches what a ray finds.
-    if (fx + fz <= 1.0f) return h00 + (h10 - h00) * fx + (h01 - h00) * fz;
-    return h11 + (h01 - h11) * (1.0f - fx) + (h10 - h11) * (1.0f - fz);
+    return HeightField::HeightAt(fieldResolution(), fieldSize(), fieldHeights(), x, z);
 }
 
 float TerrainCollider::SampleHeight(Vector3 worldPosition) const
@@ -69,7 +51,9 @@ float TerrainCollider::SampleHeight(Vector3 worldPosition) const
 Bounds TerrainCollider::ComputeBounds(const ShapePose& p) const
 {
     float lo = 0, hi = 0;
+    const Vector3 size = fieldSize();
     if (HasValidHeights()) {
+        const std::vector<float>& heights = fieldHeights();
         lo = hi = heights[0] * size.y;
         for (float h : heights) {
             lo = Mathf::Min(lo, h * size.y);
@@ -96,6 +80,7 @@ Vector3 TerrainCollider::ComputeClosestPoint(const ShapePose& p, Vector3 point) 
     auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
     const Vector3 rel = Quaternion::Inverse(p.rotation) * (point - p.position);
     const Vector3 local{div(rel.x, p.scale.x), div(rel.y, p.scale.y), div(rel.z, p.scale.z)};
+    const Vector3 size = fieldSize();
     const float x = Mathf::Clamp(local.x, Mathf::Min(0.0f, size.x), Mathf::Max(0.0f, size.x));
     const float z = Mathf::Clamp(local.z, Mathf::Min(0.0f, size.z), Mathf::Max(0.0f, size.z));
     const float h = LocalHeight(x, z);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/core/HeightField.h"
+#include "platform/core/Ref.h"
 #include "platform/physics/Collider.h"
 
 namespace sq {
@@ -10,12 +12,20 @@ namespace sq {
 // evenly over `size.x` by `size.z` from the object's origin toward +X and +Z.
 // `heights` holds them row by row along +Z, each row along +X, as fractions
 // of `size.y`. Each grid cell is split into two triangles along the diagonal
-// from its (+X, 0) corner to its (0, +Z) corner.
+// from its (+X, 0) corner to its (0, +Z) corner. A named `heightField`, when
+// set, takes the place of the three fields: the navigation source and the
+// terrain mesh read that same asset.
 class TerrainCollider : public Collider {
 public:
-    int32_t resolution = 2;
-    Vector3 size = {10.0f, 1.0f, 10.0f};
-    std::vector<float> heights;
+    int32_t resolution = 2;                  // samples per side, without a height field
+    Vector3 size = {10.0f, 1.0f, 10.0f};     // extent (m), without a height field
+    std::vector<float> heights;              // samples, without a height field
+    Ref<HeightField> heightField;            // the shared asset; wins over the fields above
+
+    // What the shape is built from: the asset's values when one is set.
+    int32_t fieldResolution() const { return heightField ? heightField->resolution() : resolution; }
+    Vector3 fieldSize() const { return heightField ? heightField->size() : size; }
+    const std::vector<float>& fieldHeights() const { return heightField ? heightField->heights() : heights; }
 
     // Call after editing `heights` in place.
     void RefreshShape() { ++revision_; }
@@ -37,7 +47,6 @@ protected:
     Vector3 ComputeClosestPoint(const ShapePose& p, Vector3 point) const override;
 
 private:
-    float Sample(int x, int z) const;
     uint32_t revision_ = 0;
 };
 

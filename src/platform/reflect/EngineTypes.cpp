@@ -1,6 +1,7 @@
 #include "platform/reflect/EngineTypes.h"
 
 #include "platform/core/Assets.h"
+#include "platform/core/HeightField.h"
 #include "platform/core/Sprite.h"
 #include "platform/core/Texture.h"
 #include "platform/core/Transform.h"
@@ -17,6 +18,9 @@ void RegisterEngineTypes()
                              [](std::string_view n) -> Object* { return Assets::Named<Texture>(n); });
     AssetResolvers::Register("Sprite",
                              [](std::string_view n) -> Object* { return Assets::Named<Sprite>(n); });
+    // Terrain colliders, navigation sources and terrain meshes share one field by name.
+    AssetResolvers::Register("HeightField",
+                             [](std::string_view n) -> Object* { return Assets::Named<HeightField>(n); });
 }
 
 }  // namespace sq

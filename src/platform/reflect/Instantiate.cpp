@@ -38,9 +38,9 @@ void RemapRefs(const TypeInfo& type, void* value, const RemapTable& remap)
 {
     switch (type.kind) {
         case ValueKind::Ref: {
-            auto& ref = *static_cast<Ref<Object>*>(value);
-            auto it = remap.find(ref.get());
-            if (it != remap.end()) ref = Ref<Object>(it->second);
+            RefBase& ref = *type.asRef(value);
+            auto it = remap.find(ref.object());
+            if (it != remap.end()) ref.Reset(it->second);
             return;
         }
         case ValueKind::List:

@@ -128,7 +128,7 @@ void Write(std::string& out, const TypeInfo& type, const void* value, bool prett
             return;
         }
         case ValueKind::Ref: {
-            const Object* o = static_cast<const Ref<Object>*>(value)->get();
+            const Object* o = type.AsRef(value)->object();
             if (o) {
                 WriteString(out, ObjectPath(o));
             } else {
@@ -324,20 +324,20 @@ bool Read(const nlohmann::json& j, const TypeInfo& type, void* value, const Read
             return true;
         }
         case ValueKind::Ref: {
-            auto& ref = *static_cast<Ref<Object>*>(value);
+            RefBase& ref = *type.asRef(value);
             if (j.is_null()) {
-                ref = nullptr;
+                ref.Reset(nullptr);
                 return true;
             }
             if (!j.is_string()) return Fail(error, "expected a path or null, got " + Kind(j));
             if (!options.resolver) {
-                ref = nullptr;
+                ref.Reset(nullptr);
                 return true;
             }
             std::string why;
             Object* o = (*options.resolver)(j.get<std::string>(), type, &why);
             if (!o) return Fail(error, "reference '" + j.get<std::string>() + "' does not resolve: " + why);
-            ref = Ref<Object>(o);
+            ref.Reset(o);
             return true;
         }
         case ValueKind::List:

@@ -117,6 +117,9 @@ public:
 
     // References: does this object fit the reference's target type?
     bool (*accepts)(Object*) = nullptr;
+    // References: the handle inside a value of this type.
+    RefBase* (*asRef)(void*) = nullptr;
+    const RefBase* AsRef(const void* value) const { return asRef(const_cast<void*>(value)); }
     const char* targetName = nullptr;
 
     // Types that scene files and the console may also write as one string
@@ -487,6 +490,7 @@ void BuildTypeInfo(TypeInfo& t)
         t.kind = ValueKind::Ref;
         FillValueOps<T>(t);
         t.accepts = [](Object* o) { return o == nullptr || dynamic_cast<Target*>(o) != nullptr; };
+        t.asRef = [](void* p) -> RefBase* { return static_cast<T*>(p); };
         static const std::string target = TypeNameOf(typeid(Target));
         t.targetName = target.c_str();
     } else if constexpr (IsVector<T>::value) {
@@ -521,6 +525,17 @@ void BuildTypeInfo(TypeInfo& t)
             static_cast<uint8_t>((std::is_same_v<decltype(&T::Update), Plain> ? 0 : kHookUpdate) |
                                  (std::is_same_v<decltype(&T::LateUpdate), Plain> ? 0 : kHookLateUpdate) |
                                  (std::is_same_v<decltype(&T::FixedUpdate), Plain> ? 0 : kHookFixedUpdate));
+        t.asObject = [](void* p) -> Object* { return static_cast<Object*>(p); };
+        if constexpr (HasReflect<T>) {
+            Reflector r(t);
+            T::Reflect(r);
+        }
+    } else if constexpr (std::is_base_of_v<Object, T>) {
+        // Engine objects that are not components (game objects): reached by
+        // member paths, never held or copied as values.
+        t.kind = ValueKind::Record;
+        t.size = sizeof(T);
+        t.align = alignof(T);
         t.asObject = [](void* p) -> Object* { return static_cast<Object*>(p); };
         if constexpr (HasReflect<T>) {
             Reflector r(t);

@@ -69,7 +69,7 @@ std::string FormatValue(const TypeInfo& type, const void* value)
                    FormatFloat(c.a) + ")";
         }
         case ValueKind::Ref:
-            return ObjectPath(static_cast<const Ref<Object>*>(value)->get());
+            return ObjectPath(type.AsRef(value)->object());
         case ValueKind::List:
         case ValueKind::Array: {
             std::string out = "[";
@@ -227,16 +227,16 @@ bool ParseValue(const TypeInfo& type, void* value, std::string_view text, const 
             return true;
         }
         case ValueKind::Ref: {
-            auto& ref = *static_cast<Ref<Object>*>(value);
+            RefBase& ref = *type.asRef(value);
             std::string_view t = Unquote(text);
             if (t == "none" || t == "null" || t.empty()) {
-                ref = nullptr;
+                ref.Reset(nullptr);
                 return true;
             }
             Object* o = resolver ? resolver(t, type, error) : nullptr;
             if (!o)
                 return resolver ? false : Fail(error, "cannot resolve reference '" + std::string(t) + "'");
-            ref = Ref<Object>(o);
+            ref.Reset(o);
             return true;
         }
         case ValueKind::List:

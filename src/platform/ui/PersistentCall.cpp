@@ -6,6 +6,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
+#include "platform/reflect/MemberPath.h"
 #include "platform/reflect/TypeInfo.h"
 #include "platform/reflect/ValueText.h"
 
@@ -67,18 +68,6 @@ bool Convert(const TypeInfo& from, const void* value, const TypeInfo& to, void* 
         return true;
     }
     return false;
-}
-
-Component* FirstOfType(const TypeInfo& type)
-{
-    Component* inactive = nullptr;
-    for (GameObject* go : GameObject::AllObjects()) {
-        Component* c = go->GetComponent(type);
-        if (!c) continue;
-        if (go->activeInHierarchy()) return c;
-        if (!inactive) inactive = c;
-    }
-    return inactive;
 }
 
 }  // namespace
@@ -145,7 +134,7 @@ bool PersistentCall::Invoke(const TypeInfo* valueType, const void* value, const 
 
     Component* component = nullptr;
     if (target.empty()) {
-        component = FirstOfType(*type);
+        component = MemberPath::FindFirst(*type);
         if (!component) return error("no " + typeName + " in the scene");
     } else {
         std::string why;

@@ -468,3 +468,148 @@ TEST_F(AnimatorTest, StringToHashIsFnv1a)
 
 }  // namespace
 }  // namespace sq
+
+namespace sq {
+namespace {
+
+// Counts the clip events it takes.
+class StepListener : public Component {
+public:
+    int steps = 0, attacks = 0;
+    static void Reflect(Reflector& r)
+    {
+        r.Operation("PlayFootStepSound", &StepListener::PlayFootStepSound);
+        r.Operation("PlayAttackSound", &StepListener::PlayAttackSound);
+    }
+    void PlayFootStepSound() { ++steps; }
+    void PlayAttackSound() { ++attacks; }
+};
+
+std::shared_ptr<AnimationClip> WithEvents(std::shared_ptr<AnimationClip> clip,
+                                          std::vector<AnimationClip::Event> events)
+{
+    clip->events = std::move(events);
+    clip->Finish();
+    return clip;
+}
+
+class AnimatorEventTest : public AnimatorTest {
+protected:
+    void SetUp() override
+    {
+        AnimatorTest::SetUp();
+        TypeRegistry::Register<StepListener>();
+    }
+};
+
+// A 1 s walk with steps at 0 and 0.5 s: 2.83 s of it pass 0, 0.5, 1, 1.5, 2
+// and 2.5 s; a one-shot attack calls once however long it rests on its end;
+// the walk fading out calls nothing while the attack fading in does.
+TEST_F(AnimatorEventTest, ClipEventsFireOncePerPassAndNotWhileFadingOut)
+{
+    auto c = std::make_shared<AnimatorController>("events");
+    c->AddTrigger("Attack");
+    c->AddState("Walk", WithEvents(Hold({0, 0, 0}), {{0.5f, "PlayFootStepSound"}, {0, "PlayFootStepSound"}}));
+    c->AddState("Attack", WithEvents(Hold({0, 0, 0}, 0.5f, false), {{0.1f, "PlayAttackSound"}}));
+    c->AddTransition("Walk", "Attack", {{Mode::If, "Attack"}}, {.duration = 0.3f});
+    Model m = MakeModel(c);
+    auto& ears = m.go->AddComponent<StepListener>();
+
+    Step(1);  // the first frame's Start and Update come before animators bind
+    Step(170);
+    EXPECT_EQ(ears.steps, 6);
+    EXPECT_EQ(ears.attacks, 0);
+
+    // At 2.85 s the walk would step again at 3 s, inside the 0.3 s fade.
+    m.animator->SetTrigger("Attack");
+    Step(1);
+    ASSERT_TRUE(m.animator->IsInTransition(0));
+    Step(60);
+    EXPECT_EQ(ears.steps, 6) << "the walk fading out stepped";
+    EXPECT_EQ(ears.attacks, 1);
+    Step(120);
+    EXPECT_EQ(ears.attacks, 1) << "a finished one-shot calls once";
+}
+
+TEST_F(AnimatorEventTest, ClipFilesCarryEventsInTimeOrderAndReportBadOnes)
+{
+    std::string error;
+    auto clip = AnimationFiles::ParseClip(R"({ "length": 1, "events": [
+        { "time": 0.75, "function": "PlayAttackSound" },
+        { "time": 0.25, "function": "PlayFootStepSound" },
+        { "time": -1, "function": "Early" },
+        { "time": 0.5 } ] })",
+                                          "Walk", &error);
+    ASSERT_TRUE(clip) << error;
+    ASSERT_EQ(clip->events.size(), 2u);
+    EXPECT_EQ(clip->events[0].function, "PlayFootStepSound");
+    EXPECT_FLOAT_EQ(clip->events[0].time, 0.25f);
+    EXPECT_EQ(clip->events[1].function, "PlayAttackSound");
+    const auto errors = std::count_if(log.entries.begin(), log.entries.end(),
+                                      [](const auto& e) { return e.type == LogType::Error; });
+    EXPECT_EQ(errors, 2) << "the negative time and the missing function";
+}
+
+TEST_F(AnimatorEventTest, AnEventNobodyTakesIsLoggedOnceAndDisabledReceiversAreSkipped)
+{
+    auto c = std::make_shared<AnimatorController>("deaf");
+    c->AddState("Walk", WithEvents(Hold({0, 0, 0}, 0.25f), {{0.1f, "PlayFootStepSound"}}));
+    Model m = MakeModel(c);
+    auto& ears = m.go->AddComponent<StepListener>();
+    ears.setEnabled(false);
+    Step(61);
+    EXPECT_EQ(ears.steps, 0);
+    EXPECT_EQ(Warnings("clip event 'PlayFootStepSound' has no receiver"), 1);
+    ears.setEnabled(true);
+    Step(15);
+    EXPECT_EQ(ears.steps, 1);
+}
+
+// A death asked for in the middle of a 0.5 s crossfade takes over at once,
+// not when the fade ends.
+TEST_F(AnimatorTest, AnyStateTransitionCutsIntoACrossfade)
+{
+    auto c = std::make_shared<AnimatorController>("cut");
+    c->AddFloat("speed");
+    c->AddBool("Dead");
+    c->AddState("Idle", Hold({0, 0, 0}));
+    c->AddState("Walk", Hold({0, 1, 0}));
+    c->AddState("Die", Hold({0, 2, 0}, 1, false));
+    c->AddTransition("Idle", "Walk", {{Mode::Greater, "speed", 0.1f}}, {.duration = 0.5f});
+    c->AddAnyStateTransition("Die", {{Mode::If, "Dead"}});
+    Model m = MakeModel(c);
+
+    Step(2);
+    m.animator->SetFloat("speed", 1);
+    Step(5);
+    ASSERT_TRUE(m.animator->IsInTransition(0));
+    m.animator->SetBool("Dead", true);
+    Step(1);
+    EXPECT_TRUE(In(*m.animator, "Die"));
+    EXPECT_FALSE(m.animator->IsInTransition(0));
+    EXPECT_EQ(m.body->localPosition(), Vector3(0, 2, 0));
+}
+
+// After a ragdoll has thrown the bones about, Rebind puts back every part of
+// every bound bone, not only the parts some clip animates.
+TEST_F(AnimatorTest, RebindRestoresTheWholeBindPose)
+{
+    auto c = std::make_shared<AnimatorController>("ragdoll");
+    c->AddState("Idle", Slide({0, 1, 0}, {0, 1.2f, 0}));  // moves the position only
+    Model m = MakeModel(c);
+    const Quaternion bindRotation = Quaternion::Euler({0, 30, 0});
+    m.body->setLocalRotation(bindRotation);
+    m.body->setLocalScale({2, 2, 2});
+    Step(10);
+
+    m.body->setLocalRotation(Quaternion::Euler({80, 0, 45}));
+    m.body->setLocalScale({1, 1, 1});
+    m.body->setLocalPosition({3, -1, 7});
+    m.animator->Rebind();
+    EXPECT_LT(Quaternion::Angle(m.body->localRotation(), bindRotation), 0.01f);
+    EXPECT_EQ(m.body->localScale(), Vector3(2, 2, 2));
+    EXPECT_EQ(m.body->localPosition(), Vector3(0, 1, 0)) << "then the default state's first pose";
+}
+
+}  // namespace
+}  // namespace sq

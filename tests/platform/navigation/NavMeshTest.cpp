@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Assets.h"
 #include "platform/core/Debug.h"
+#include "platform/core/HeightField.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -69,6 +71,17 @@ TEST(NavMeshTest, EachShapeBakesWalkableGroundWhereItLies)
                  for (int x = 0; x < 11; ++x)
                      s.heights.push_back(static_cast<float>(x) / 10);
              }
+         },
+         {0, 2, 1},
+         true,
+         1.0f},
+        {"terrain from a shared height field",
+         [] {
+             NavMeshSource& s = Source("Terrain", NavMeshSourceShape::Terrain, {-5, 0, -5});
+             HeightField* field = Assets::Named<HeightField>("NavMeshTestRamp");
+             // Rises 2 m over the 10 m along x, as the case above does from its own list.
+             field->Generate(11, {10, 2, 10}, [](float x, float) { return x / 10; });
+             s.heightField = field;
          },
          {0, 2, 1},
          true,

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "PhysicsTestKit.h"
+#include "platform/core/Assets.h"
+#include "platform/core/HeightField.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
@@ -86,6 +88,37 @@ TEST_F(QueryTest, RaysSeeTheTerrainWhereItsHeightsSayAndTellTriggersApart)
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].collider->gameObject().name, "Zone");
     EXPECT_EQ(all[1].collider->gameObject().name, "Land");
+}
+
+// The collider reads the shared asset, and a refill of the asset reshapes the
+// ground at the next step without touching the collider.
+TEST_F(QueryTest, TerrainFollowsItsSharedHeightField)
+{
+    HeightField* field = Assets::Named<HeightField>("QueryTestRamp");
+    // Rises 1 m per 8 m along x: a sample of 1 is 2 m, the fraction is x / 16.
+    field->Generate(9, {8, 2, 8}, [](float x, float) { return x / 16; });
+    GameObject& land = GameObject::Create("Land");
+    land.transform().setPosition({-2, 1, -3});
+    auto& terrain = land.AddComponent<TerrainCollider>();
+    terrain.heightField = field;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({2, 20, 0}, Vector3::down(), hit));
+    EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);  // local x = 4: 0.5 m above the origin's 1 m
+    EXPECT_NEAR(terrain.SampleHeight({2, 0, 0}), 1.5f, 1e-4f);
+
+    field->Generate(9, {8, 2, 8}, [](float, float) { return 0.25f; });
+    engine.Frame(kFrame);
+    ASSERT_TRUE(Physics::Raycast({2, 20, 0}, Vector3::down(), hit));
+    EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({-1.5f, 20, 0}, Vector3::down(), hit));
+    EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);  // flat now: the low end rose too
+
+    // A list that does not fit is logged and leaves flat, usable ground.
+    field->Assign(9, {8, 2, 8}, {1, 2, 3});
+    EXPECT_TRUE(field->valid());
+    engine.Frame(kFrame);
+    ASSERT_TRUE(Physics::Raycast({2, 20, 0}, Vector3::down(), hit));
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
 }
 
 TEST_F(QueryTest, OverlapSphereFindsWhatItTouchesInJoiningOrder)

@@ -1,0 +1,280 @@
+#pragma once
+
+// The physics world's internal records: what it keeps for each collider,
+// body and joint beside the Bullet objects built from them, and the world's
+// own state (PhysicsWorld::Impl). Private to the physics backend.
+//
+// Invariants:
+// - Every enabled Collider, Rigidbody and CharacterJoint has exactly one
+//   record here, pointed to by its `record_`; OnDisable removes both.
+// - A collider record's `mode` says what it is built as. Unbuilt means the
+//   next RebuildStructure decides; Child colliders live in their body's
+//   (compound) shape and have no object of their own; every other built
+//   mode owns one btCollisionObject, in the world while `inWorld`.
+// - `structureDirty` is set by anything that changes who belongs to which
+//   body or what shape is built; RebuildStructure clears it having handled
+//   every flagged record in dependency order (colliders, bodies, followers,
+//   joints). Reads that need the structure (AttachedBody, body state) call
+//   it first, which is why some const-looking getters rebuild the world.
+// - `writtenPosition`/`writtenRotation` are the transform pose the world last
+//   wrote or took; a different pose means game code moved the object.
+// - `byBody[body]` lists the Follower records of a body, kept with the modes.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/core/Quaternion.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Vector3.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsEvents.h"
+#include "platform/physics/PhysicsSettings.h"
+#include "platform/physics/PhysicsShapes.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/bullet/BulletMath.h"
+
+namespace sq {
+
+class CharacterController;
+class CharacterJoint;
+class GameObject;
+
+namespace detail {
+
+// Contacts up to this far apart count as touching, for events and overlaps.
+constexpr float kContactOffset = 0.01f;
+// The default surface: no bounce, moderate friction.
+constexpr float kFriction = 0.6f;
+// A dynamic body whose transform moved this much since the last step was
+// moved by game code, not by us: it is teleported there.
+constexpr float kTeleportDistance = 1e-4f;
+constexpr float kTeleportDot = 1.0f - 1e-6f;
+
+// Damping in Bullet multiplies velocity by (1 - d)^dt; drag as the scene
+// gives it multiplies by 1 / (1 + drag dt) per step.
+float DampingFor(float drag, float dt);
+
+// Our code refreshes an object's box whenever it moves one, and after each
+// step for the bodies the step moved; Bullet's own pass over every object at
+// the start of a step would only do it again.
+class SteppedWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void performDiscreteCollisionDetection() override
+    {
+        computeOverlappingPairs();
+        if (m_dispatcher1) {
+            m_dispatcher1->dispatchAllCollisionPairs(m_broadphasePairCache->getOverlappingPairCache(),
+                                                     getDispatchInfo(), m_dispatcher1);
+        }
+    }
+};
+
+
+struct BodyRecord;
+struct ColliderRecord;
+
+// What the pair filter and the queries know of one Bullet object.
+struct ProxyInfo {
+    int layer = 0;
+    bool trigger = false;  // reports, never blocks
+    bool mover = false;    // a body's part or a controller: may start trigger events
+    bool dynamic = false;  // simulated: may start contact events
+    bool controller = false;
+    bool empty = false;                  // a body without colliders touches nothing
+    ColliderRecord* collider = nullptr;  // objects of one collider
+    BodyRecord* body = nullptr;          // the body the object is, or follows
+    GameObject* gameObject = nullptr;
+};
+
+enum class Mode : uint8_t {
+    Unbuilt,     // waiting for the next rebuild
+    Inert,       // nothing to build (an empty mesh)
+    Static,      // own object, scenery
+    Child,       // part of its body's shape
+    Follower,    // own object carried by its body (triggers, meshes)
+    Controller,  // own object moved by CharacterController::Move
+};
+
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    CharacterController* controller = nullptr;
+    uint32_t serial = 0;
+    Mode mode = Mode::Unbuilt;
+    BodyRecord* body = nullptr;
+    ColliderGeometry geometry;  // as built
+    Vector3 scale;              // as built
+    bool trigger = false;
+    bool rebuild = true;
+    bool warned = false;
+    bool placePending = false;
+    int childIndex = -1;
+    BuiltShape shape;
+    std::unique_ptr<btCollisionObject> object;
+    ProxyInfo info;
+    btTransform inBody = btTransform::getIdentity();  // Child, Follower: frame in the body's frame
+    Vector3 lastPosition;                             // Static, Controller: pose last pushed
+    Quaternion lastRotation;
+    bool inWorld = false;
+};
+
+struct BodyRecord {
+    Rigidbody* rb = nullptr;
+    uint32_t serial = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape emptyShape;
+    std::vector<ColliderRecord*> children;
+    btTransform offset = btTransform::getIdentity();  // centre-of-mass frame in the transform's frame
+    ProxyInfo info;
+    bool rebuild = true;
+    bool inWorld = false;
+    int depth = 0;
+    // Settings as applied, to notice edits.
+    float mass = 0, drag = 0, angularDrag = 0, sleepThreshold = 0;
+    bool kinematic = false, useGravity = true;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    Vector3 writtenPosition;  // transform pose as last written or taken
+    Quaternion writtenRotation;
+    Vector3 preStepVelocity;
+};
+
+struct JointRecord {
+    CharacterJoint* joint = nullptr;
+    uint32_t serial = 0;
+    std::unique_ptr<btConeTwistConstraint> constraint;
+    BodyRecord* a = nullptr;
+    BodyRecord* b = nullptr;
+    Ref<Rigidbody> connected;  // the partner frameInB was taken for
+    bool haveFrameB = false;
+    btTransform frameInB =
+        btTransform::getIdentity();  // joint frame in the partner's transform frame, or the world
+    bool rebuild = true;
+    bool warned = false;
+    Vector3 anchor, axis, swingAxis;
+    float low = 0, high = 0, swing1 = 0, swing2 = 0;
+};
+
+
+inline const ProxyInfo* InfoOf(const btCollisionObject* o)
+{
+    return o ? static_cast<const ProxyInfo*>(o->getUserPointer()) : nullptr;
+}
+inline const ProxyInfo* InfoOf(const btBroadphaseProxy* p)
+{
+    return InfoOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+}
+
+// Who meets whom, as engines usually have it: scenery never meets scenery;
+// triggers need a moving party; solid contacts need a simulated body.
+inline bool ShouldPair(const ProxyInfo& a, const ProxyInfo& b, const PhysicsSettings& s)
+{
+    if (a.empty || b.empty) return false;
+    if (a.body && a.body == b.body) return false;
+    if (!s.Collides(a.layer, b.layer)) return false;
+    if (a.trigger || b.trigger) return a.mover || b.mover;
+    if (a.controller && b.controller) return false;
+    return a.dynamic || b.dynamic;
+}
+
+struct PairFilter final : btOverlapFilterCallback {
+    const PhysicsSettings* settings = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
+    {
+        const ProxyInfo* a = InfoOf(p0);
+        const ProxyInfo* b = InfoOf(p1);
+        if (!a || !b) return true;
+        return ShouldPair(*a, *b, *settings);
+    }
+};
+
+inline bool QuerySees(const ProxyInfo* i, int32_t mask, bool triggers)
+{
+    if (!i || i->empty) return false;
+    if (i->trigger && !triggers) return false;
+    return PhysicsSettings::ValidLayer(i->layer) ? ((static_cast<uint32_t>(mask) >> i->layer) & 1u) != 0
+                                                 : true;
+}
+
+}  // namespace detail
+
+using detail::BodyRecord;
+using detail::BuiltShape;
+using detail::ColliderRecord;
+using detail::JointRecord;
+using detail::Mode;
+using detail::ProxyInfo;
+using namespace detail;
+
+// ---------------------------------------------------------------------------
+
+struct PhysicsWorld::Impl {
+    Impl();
+    ~Impl();
+
+    PhysicsSettings settings;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    PhysicsEvents events;
+
+    std::vector<std::unique_ptr<ColliderRecord>> colliders;  // in order of joining
+    std::vector<std::unique_ptr<BodyRecord>> bodies;
+    std::vector<std::unique_ptr<JointRecord>> joints;
+    std::vector<BodyRecord*> writeOrder;        // dynamic bodies, parents before children
+    std::vector<PhysicsEvents::Touch> touches;  // found in the last step, kept for their capacity
+    std::vector<PhysicsEvents::Contact> contacts;
+    uint32_t nextSerial = 1;
+    bool structureDirty = false;
+    bool filtersDirty = false;
+    int syncedFrame = -1;
+    float stepLength = 0.02f;
+    Vector3 appliedGravity;
+
+    // Preparing for a step or a query.
+    void Prepare();
+    void PrepareQueries();
+    void EnsureBody(BodyRecord& b);
+    void SyncColliders();
+    void SyncBodies();
+    void RebuildStructure();
+    void RefreshAllProxies();
+
+    // Colliders.
+    BodyRecord* FindBody(const Collider& c) const;
+    Mode DesiredMode(ColliderRecord& c, BodyRecord* body, ColliderKind kind);
+    void Detach(ColliderRecord& c);
+    void MakeShape(ColliderRecord& c, Vector3 scale);
+    void CreateObject(ColliderRecord& c);
+    btTransform ShapeWorldFrame(const ColliderRecord& c) const;
+    void PlaceFollower(ColliderRecord& c);
+    Collider* ColliderAt(const ProxyInfo& info, int part) const;
+
+    // Bodies.
+    void BuildBody(BodyRecord& b);
+    void ApplyBodySettings(BodyRecord& b);
+    void RemoveBodyFromWorld(BodyRecord& b);
+    void ApplyGravity(BodyRecord& b);
+    void WriteBack();
+
+    // Joints.
+    void BuildJoint(JointRecord& j);
+    void DropConstraint(JointRecord& j);
+
+    void Collect(std::vector<PhysicsEvents::Touch>& triggers, std::vector<PhysicsEvents::Contact>& contacts);
+    bool HitTriggers(QueryTriggerInteraction q) const
+    {
+        return q == QueryTriggerInteraction::UseGlobal ? settings.queriesHitTriggers
+                                                       : q == QueryTriggerInteraction::Collide;
+    }
+};
+
+}  // namespace sq

@@ -1,0 +1,225 @@
+#include "platform/physics/bullet/WorldRecords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/CharacterJoint.h"
+
+namespace sq {
+
+PhysicsWorld::Impl::Impl()
+{
+    filter.settings = &settings;
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // Static objects never move on their own; we refresh their boxes when we move them.
+    world.setForceUpdateAllAabbs(false);
+    if (Engine* e = Engine::currentOrNull()) settings.Load(e->options().assetsDir + "/physics.json");
+    appliedGravity = settings.gravity;
+    world.setGravity(Bt(settings.gravity));
+    stepLength = Time::fixedDeltaTime > 0 ? Time::fixedDeltaTime : 0.02f;
+}
+
+PhysicsWorld::Impl::~Impl()
+{
+    for (auto& j : joints) {
+        DropConstraint(*j);
+        if (j->joint) j->joint->record_ = nullptr;
+    }
+    for (auto& b : bodies) {
+        RemoveBodyFromWorld(*b);
+        if (b->rb) b->rb->record_ = nullptr;
+    }
+    for (auto& c : colliders) {
+        Detach(*c);
+        if (c->collider) c->collider->record_ = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Preparing
+
+void PhysicsWorld::Impl::Prepare()
+{
+    if (filtersDirty) RefreshAllProxies();
+    SyncColliders();
+    if (structureDirty) RebuildStructure();
+    SyncBodies();
+    syncedFrame = Time::frameCount;
+}
+
+void PhysicsWorld::Impl::PrepareQueries()
+{
+    // Once a frame is enough for queries; a step always prepares afresh.
+    if (structureDirty || filtersDirty || syncedFrame != Time::frameCount) Prepare();
+}
+
+void PhysicsWorld::Impl::EnsureBody(BodyRecord& b)
+{
+    if (structureDirty) RebuildStructure();
+    if (b.rb && b.rb->isKinematic != b.kinematic) {
+        b.rebuild = true;
+        RebuildStructure();
+    }
+    if (b.body) ApplyBodySettings(b);
+}
+
+void PhysicsWorld::Impl::SyncColliders()
+{
+    for (auto& owned : colliders) {
+        ColliderRecord& c = *owned;
+        if (c.mode == Mode::Unbuilt || c.rebuild) {
+            structureDirty = true;
+            continue;
+        }
+        const bool trigger = !c.controller && c.collider->isTrigger;
+        const ShapePose p = c.collider->pose();
+        if (trigger != c.trigger || !(c.collider->geometry() == c.geometry) || !(p.scale == c.scale)) {
+            c.rebuild = true;
+            structureDirty = true;
+            continue;
+        }
+        if (c.object && c.collider->gameObject().layer != c.info.layer) {
+            c.info.layer = c.collider->gameObject().layer;
+            if (c.inWorld) world.refreshBroadphaseProxy(c.object.get());
+        }
+        if ((c.mode == Mode::Static || c.mode == Mode::Controller) &&
+            (!Same(p.position, c.lastPosition) || !Same(p.rotation, c.lastRotation))) {
+            c.lastPosition = p.position;
+            c.lastRotation = p.rotation;
+            c.object->setWorldTransform(ShapeWorldFrame(c));
+            if (c.inWorld) world.updateSingleAabb(c.object.get());
+        }
+    }
+    for (auto& j : joints) {
+        const CharacterJoint& cj = *j->joint;
+        if (j->rebuild || j->connected.get() != cj.connectedBody.get() || !(j->anchor == cj.anchor) ||
+            !(j->axis == cj.axis) || !(j->swingAxis == cj.swingAxis) || j->low != cj.lowTwistLimit ||
+            j->high != cj.highTwistLimit || j->swing1 != cj.swing1Limit || j->swing2 != cj.swing2Limit) {
+            j->rebuild = true;
+            structureDirty = true;
+        }
+    }
+    for (auto& b : bodies) {
+        if (b->rebuild || b->rb->isKinematic != b->kinematic) {
+            b->rebuild = true;
+            structureDirty = true;
+        }
+    }
+}
+
+void PhysicsWorld::Impl::SyncBodies()
+{
+    if (!(settings.gravity == appliedGravity)) {
+        appliedGravity = settings.gravity;
+        world.setGravity(Bt(appliedGravity));
+        for (auto& b : bodies) {
+            if (b->body) ApplyGravity(*b);
+        }
+    }
+    for (auto& owned : bodies) {
+        BodyRecord& b = *owned;
+        if (!b.body || !b.inWorld) continue;
+        ApplyBodySettings(b);
+        GameObject& go = b.rb->gameObject();
+        if (go.layer != b.info.layer) {
+            b.info.layer = go.layer;
+            world.refreshBroadphaseProxy(b.body.get());
+        }
+        const Transform& t = go.transform();
+        const Vector3 tp = t.position();
+        const Quaternion tq = t.rotation();
+        bool moved = false;
+        if (b.kinematic) {
+            if (!Same(tp, b.writtenPosition) || !Same(tq, b.writtenRotation)) {
+                // Only the pose: Bullet takes the kinematic velocity from the
+                // change since the last step, so the body pushes what it meets.
+                b.body->setWorldTransform(Bt(tp, tq) * b.offset);
+                moved = true;
+            }
+        } else if (Vector3::Distance(tp, b.writtenPosition) > kTeleportDistance ||
+                   std::fabs(Quaternion::Dot(tq, b.writtenRotation)) < kTeleportDot) {
+            b.body->setCenterOfMassTransform(Bt(tp, tq) * b.offset);
+            b.body->activate(true);
+            moved = true;
+        }
+        if (moved) {
+            b.writtenPosition = tp;
+            b.writtenRotation = tq;
+            world.updateSingleAabb(b.body.get());
+            for (auto& c : colliders) {
+                if (c->mode == Mode::Follower && c->body == &b) PlaceFollower(*c);
+            }
+        }
+    }
+}
+
+void PhysicsWorld::Impl::RefreshAllProxies()
+{
+    filtersDirty = false;
+    btCollisionObjectArray& all = world.getCollisionObjectArray();
+    for (int i = 0; i < all.size(); ++i)
+        world.refreshBroadphaseProxy(all[i]);
+}
+
+void PhysicsWorld::Impl::RebuildStructure()
+{
+    structureDirty = false;
+    // Colliders first: which body each belongs to, and in what form.
+    for (auto& owned : colliders) {
+        ColliderRecord& c = *owned;
+        const ColliderGeometry g = c.collider->geometry();
+        const bool trigger = !c.controller && c.collider->isTrigger;
+        const ShapePose p = c.collider->pose();
+        const bool shapeChanged = c.rebuild || c.mode == Mode::Unbuilt || !(g == c.geometry) ||
+                                  trigger != c.trigger || !(p.scale == c.scale);
+        BodyRecord* body = c.controller ? nullptr : FindBody(*c.collider);
+        c.trigger = trigger;
+        const Mode mode = DesiredMode(c, body, g.kind);
+        if (!shapeChanged && body == c.body && mode == c.mode) continue;
+        Detach(c);
+        c.geometry = g;
+        c.body = body;
+        if (shapeChanged) MakeShape(c, p.scale);
+        c.rebuild = false;
+        if (!c.shape.shape) {
+            c.mode = Mode::Inert;
+            continue;
+        }
+        c.mode = mode;
+        if (mode == Mode::Child) {
+            RemoveBodyFromWorld(*body);
+            body->rebuild = true;
+        } else {
+            CreateObject(c);
+        }
+    }
+    for (auto& b : bodies) {
+        if (b->rebuild) BuildBody(*b);
+    }
+    for (auto& c : colliders) {
+        if (c->placePending) PlaceFollower(*c);
+    }
+    for (auto& j : joints) {
+        if (j->rebuild) BuildJoint(*j);
+    }
+    // Everything flagged above was handled in this pass, in dependency order.
+    structureDirty = false;
+    writeOrder.clear();
+    for (auto& b : bodies) {
+        if (b->body && b->inWorld && !b->kinematic) writeOrder.push_back(b.get());
+    }
+    std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                     [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
+}
+
+
+}  // namespace sq
