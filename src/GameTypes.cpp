@@ -30,6 +30,7 @@
 #include "gameplay/Tutorial.h"
 #include "menu/CoinsStore.h"
 #include "menu/MenuSnake.h"
+#include "menu/PanelSwitch.h"
 #include "platform/animation/AnimationTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/cameras/CameraTypes.h"
@@ -100,6 +101,7 @@ void RegisterGameTypes()
     TypeRegistry::Register<MenuSnake>();
     TypeRegistry::Register<Settings>();
     TypeRegistry::Register<CoinsStore>();
+    TypeRegistry::Register<PanelSwitch>();
     TypeRegistry::Register<Sound>();
     TypeRegistry::Register<EnemyAnimatorParameters>();
     TypeRegistry::Register<AnimalAI>();

@@ -26,8 +26,8 @@ constexpr float kPanelRefresh = 0.5f;     // seconds between refreshes of curren
 constexpr float kExitDelay = 0.3f;        // seconds before the exit panel shows
 constexpr float kFirstSpecial = 3.0f;     // seconds before the first display attack
 constexpr float kLaunchEventWindow = 15;  // real seconds after start-up
-constexpr float kAdWait = 1.0f;           // seconds the ad-wait panel shows
-constexpr float kNoConnection = 2.0f;     // seconds the no-connection panel shows
+constexpr float kAdWaitSeconds = 1.0f;    // the ad-wait panel shows this long
+constexpr float kOfflineSeconds = 2.0f;   // the no-connection panel shows this long
 constexpr float kLoadDelay = 3.0f;        // seconds between a level pick and the scene load
 constexpr int kGameplayScene = 1;
 
@@ -277,7 +277,7 @@ Coroutine MenuSnake::IEShowAd(int16_t adtype)
     if (Application::internetReachability() != NetworkReachability::NotReachable) {
         if (adtype == 0) {
             ShowPanel(kAdWait, true);
-            co_await WaitForSeconds{kAdWait};
+            co_await WaitForSeconds{kAdWaitSeconds};
             if (GoogleAdMobControllerM* ads = GoogleAdMobControllerM::Instance.get()) {
                 ads->ShowRectBanner();
                 ads->ShowInterstitialAd();
@@ -288,7 +288,7 @@ Coroutine MenuSnake::IEShowAd(int16_t adtype)
         }
     } else if (adtype == 1) {
         ShowPanel(kNoConnection, true);
-        co_await WaitForSeconds{kNoConnection};
+        co_await WaitForSeconds{kOfflineSeconds};
         ShowPanel(kNoConnection, false);
     }
     co_await NextFrame{};
