@@ -34,3 +34,9 @@ endif()
 find_package(SDL2 CONFIG QUIET)
 find_package(OpenAL QUIET)
 find_package(OpenGL QUIET)
+
+# Images, fonts, noise (implementations inside libstb), GL function loading and
+# the debug interface, for the renderer and the window.
+pkg_check_modules(STB QUIET IMPORTED_TARGET stb)
+pkg_check_modules(EPOXY QUIET IMPORTED_TARGET epoxy)
+pkg_check_modules(IMGUI QUIET IMPORTED_TARGET imgui)

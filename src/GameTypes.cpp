@@ -39,6 +39,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/reflect/EngineTypes.h"
 #include "platform/reflect/TypeInfo.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/services/ServicesTypes.h"
 #include "platform/ui/UiTypes.h"
 #include "records/Coins.h"
@@ -50,6 +51,8 @@
 #include "records/Snakes.h"
 #include "records/UnlockedStats.h"
 #include "settings/Settings.h"
+#include "snake/AutoAttack.h"
+#include "snake/HandleParticle.h"
 #include "snake/SnakeController.h"
 
 namespace sq {
@@ -65,6 +68,7 @@ void RegisterGameTypes()
     RegisterUiTypes();
     RegisterCameraTypes();
     RegisterServicesTypes();
+    RegisterRenderTypes();
 
     TypeRegistry::Register<CurrentPlayerData>();
     TypeRegistry::Register<Coins>();
@@ -90,6 +94,8 @@ void RegisterGameTypes()
     TypeRegistry::Register<TimedText>();
     TypeRegistry::Register<PanelCloser>();
     TypeRegistry::Register<SnakeController>();
+    TypeRegistry::Register<AutoAttack>();
+    TypeRegistry::Register<HandleParticle>();
     TypeRegistry::Register<TouchTranslator>();
     TypeRegistry::Register<FixedTouchField>();
     TypeRegistry::Register<SoundManager>();

@@ -39,6 +39,7 @@ struct Options {
     float step = 1.0f / 60.0f;
     int memoryMb = -1;
     bool offline = false;
+    bool online = false;
     bool handheld = false;
     std::string screen;
     std::string refreshRates;
@@ -48,7 +49,7 @@ void Usage()
 {
     std::fputs(
         "usage: serpent [--headless] [--script FILE|-] [--home DIR] [--assets DIR] [--seed N]\n"
-        "               [--step SECONDS] [--memory-mb N] [--offline] [--handheld]\n"
+        "               [--step SECONDS] [--memory-mb N] [--offline|--online] [--handheld]\n"
         "               [--screen WxH] [--refresh-rates LIST]\n",
         stderr);
 }
@@ -85,6 +86,10 @@ bool ParseOptions(int argc, char** argv, Options& o)
             if (r.ec != std::errc() || o.memoryMb < 0) return false;
         } else if (a == "--offline") {
             o.offline = true;
+            o.online = false;
+        } else if (a == "--online") {
+            o.online = true;
+            o.offline = false;
         } else if (a == "--handheld") {
             o.handheld = true;
         } else if (a == "--screen") {
@@ -152,7 +157,7 @@ int RunApp(int argc, char** argv)
             [](const Scene& s) { std::printf("scene: %d %s\n", s.buildIndex(), s.name().c_str()); });
         // What the device reports, as the command line sets it.
         if (o.memoryMb >= 0) SystemInfo::SetMemoryOverride(o.memoryMb);
-        if (o.offline) Application::SetOffline(true);
+        if (o.offline || o.online) Application::SetOffline(o.offline);
         if (!o.screen.empty() && !Screen::ConfigureDisplay(o.screen)) return 2;
         if (!o.refreshRates.empty() && !Screen::ConfigureRefreshRates(o.refreshRates)) return 2;
         Analytics::SetEventHook([](std::string_view name) {

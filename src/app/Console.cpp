@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Format.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -283,6 +284,8 @@ void Ad(Console& c, const Line& w)
             c.Answer(entry);
     } else if (w[1] == "close") {
         if (!AdNetwork::CloseFullScreenAd()) throw Error{"no full-screen ad is showing"};
+    } else if (w[1] == "skip") {
+        if (!AdNetwork::SkipFullScreenAd()) throw Error{"no full-screen ad is showing"};
     } else if (w[1] == "fail-next") {
         w.Need(2);
         AdKind kind;
@@ -290,10 +293,31 @@ void Ad(Console& c, const Line& w)
         AdNetwork::FailNextLoad(kind);
     } else if (w[1] == "offline") {
         w.Need(2);
-        if (w[2] != "on" && w[2] != "off") throw Error{"ad offline on|off"};
-        AdNetwork::SetOffline(w[2] == "on");
+        if (w[2] == "device") {
+            AdNetwork::FollowDeviceReachability();
+        } else if (w[2] == "on" || w[2] == "off") {
+            AdNetwork::SetOffline(w[2] == "on");
+        } else {
+            throw Error{"ad offline on|off|device"};
+        }
     } else {
-        throw Error{"ad list, close, fail-next KIND or offline on|off"};
+        throw Error{"ad list, close, skip, fail-next KIND or offline on|off|device"};
+    }
+}
+
+// The device's reachability, as Application::internetReachability reports it.
+void Network(Console& c, const Line& w)
+{
+    if (w[1] == "online") {
+        Application::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+    } else if (w[1] == "carrier") {
+        Application::SetReachability(NetworkReachability::ReachableViaCarrierDataNetwork);
+    } else if (w[1] == "offline") {
+        Application::SetReachability(NetworkReachability::NotReachable);
+    } else if (w[1] == "get") {
+        c.Answer(Str(Application::internetReachability()));
+    } else {
+        throw Error{"network online|carrier|offline|get"};
     }
 }
 
@@ -411,7 +435,8 @@ std::vector<Console::Command> BuiltInCommands()
         {"slider", 2, "slider PATH VALUE", Control},
         {"dropdown", 2, "dropdown PATH INDEX", Control},
         {"pointer", 3, "pointer down|move|up X Y", Pointer},
-        {"ad", 1, "ad list|close|fail-next KIND|offline on|off", Ad},
+        {"ad", 1, "ad list|close|skip|fail-next KIND|offline on|off|device", Ad},
+        {"network", 1, "network online|carrier|offline|get", Network},
         {"ls", 1, "ls PATH", Ls},
         {"keep", 1, "keep PATH", [](Console&, const Line& w) { DontDestroyOnLoad(Console::ObjectAt(w[1])); }},
         {"active", 1, "active PATH",

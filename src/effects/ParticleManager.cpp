@@ -27,31 +27,50 @@ GameObject* ParticleManager::getParticle(ParticleEffect effect) const
     return nullptr;
 }
 
+GameObject* ParticleManager::TemplateFor(ParticleEffect effect) const
+{
+    GameObject* original = getParticle(effect);
+    // A missing entry must not stop the caller: log it and spawn nothing.
+    if (!original) Debug::LogWarning(Cat("No particle effect for ", effect), this);
+    return original;
+}
+
+GameObject& ParticleManager::Spawn(GameObject& original, Vector3 position, Quaternion rotation, Transform* parent)
+{
+    GameObject& copy = Instantiate(original, position, rotation, parent);
+    // Templates kept in a scene wait there inactive; the copy plays.
+    copy.SetActive(true);
+    return copy;
+}
+
 void ParticleManager::PlayAtPoint(ParticleEffect particleEffect, Transform& point, float destroyAfter,
                                   bool makeChild)
 {
-    GameObject* original = getParticle(particleEffect);
-    if (!original) {
-        // A missing entry must not stop the caller: log it and spawn nothing.
-        Debug::LogWarning(Cat("No particle effect for ", particleEffect), this);
-        return;
-    }
-    GameObject& copy =
-        Instantiate(*original, point.position(), point.rotation(), makeChild ? &point : nullptr);
-    // Templates kept in a scene wait there inactive; the copy plays.
-    copy.SetActive(true);
+    GameObject* original = TemplateFor(particleEffect);
+    if (!original) return;
+    GameObject& copy = Spawn(*original, point.position(), point.rotation(), makeChild ? &point : nullptr);
     Destroy(copy, destroyAfter);
+}
+
+void ParticleManager::PlayAtPoint(ParticleEffect particleEffect, Transform& point)
+{
+    if (GameObject* original = TemplateFor(particleEffect)) {
+        Spawn(*original, point.position(), point.rotation(), nullptr);
+    }
+}
+
+void ParticleManager::PlayAtPoint(ParticleEffect particleEffect, Vector3 position, float destroyAfter)
+{
+    GameObject* original = TemplateFor(particleEffect);
+    if (!original) return;
+    Destroy(Spawn(*original, position, Quaternion::identity(), nullptr), destroyAfter);
 }
 
 Coroutine ParticleManager::PlayEndConfetti(Transform& point, float endTime)
 {
-    GameObject* original = getParticle(ParticleEffect::Confetti);
-    if (!original) {
-        Debug::LogWarning(Cat("No particle effect for ", ParticleEffect::Confetti), this);
-        co_return;
-    }
-    GameObject& copy = Instantiate(*original, point.position() + Vector3{0, 2, 0}, point.rotation());
-    copy.SetActive(true);
+    GameObject* original = TemplateFor(ParticleEffect::Confetti);
+    if (!original) co_return;
+    GameObject& copy = Spawn(*original, point.position() + Vector3{0, 2, 0}, point.rotation(), nullptr);
     Ref<ParticleSystem> burst = copy.GetComponent<ParticleSystem>();
     float elapsed = 0;
     while (elapsed < endTime) {
@@ -69,7 +88,11 @@ void ParticleManager::Reflect(Reflector& r)
 {
     r.Static("instance", &ParticleManager::instance);
     r.Field("particles", &ParticleManager::particles);
-    r.Operation("PlayAtPoint", &ParticleManager::PlayAtPoint);
+    r.Operation("PlayAtPoint",
+                static_cast<void (ParticleManager::*)(ParticleEffect, Transform&, float, bool)>(
+                    &ParticleManager::PlayAtPoint));
+    r.Operation("PlayAtPosition", static_cast<void (ParticleManager::*)(ParticleEffect, Vector3, float)>(
+                                      &ParticleManager::PlayAtPoint));
 }
 
 }  // namespace sq

@@ -1,5 +1,8 @@
 #include "gameplay/GameManager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "ads/GoogleAdMobControllerM.h"
 #include "effects/ParticleManager.h"
 #include "effects/SoundManager.h"
@@ -80,7 +83,7 @@ void GameManager::Awake()
         settings = currentPlayerData->GetPlayerSettings();
     } else {
         Debug::Log("Please Set to Test Mode or launch from Menu");
-        setEnabled(false);
+        StopLevel();
         return;
     }
 
@@ -98,7 +101,7 @@ void GameManager::Awake()
     if (!snake || !controller) {
         Debug::LogError(Cat("No snake number ", currentSnakeNo, " with a SnakeController in the scene"),
                         this);
-        setEnabled(false);
+        StopLevel();
         return;
     }
     controller->inputBy = settings.inputDevice;
@@ -109,7 +112,7 @@ void GameManager::Awake()
         controller->setSpecialAttack(SpecialAttackType::Icefall);
     } else {
         Debug::LogError("Some Error in ModeSelection", &gameObject());
-        setEnabled(false);
+        StopLevel();
     }
     snake->gameObject().SetActive(true);
 
@@ -117,14 +120,43 @@ void GameManager::Awake()
         gameMenu->setAutoAttackToggle(settings.autoAttackToggle);
         gameMenu->setFPSCounter(settings.fpsToggle);
     }
+    if (stopped_) return;
 
     // Game time: with the level frozen behind the instructions these run once play begins.
     Invoke("UpdateTouchTranslator", 0.3f);
     Invoke("UpdateBlendListCamera", 1.0f);
 }
 
+void GameManager::OnEnable()
+{
+    if (!stopped_) return;
+    // Re-enabled from the console or a scene binding: the level never began,
+    // and there is no carrier or no valid level to begin it with now.
+    Debug::LogWarning("The level did not begin; the director stays stopped", this);
+    setEnabled(false);
+}
+
+void GameManager::StopLevel()
+{
+    stopped_ = true;
+    setEnabled(false);
+    if (gameMenu) gameMenu->SetTimer(false);
+}
+
 void GameManager::Start()
 {
+    if (stopped_ || !currentPlayerData) {
+        StopLevel();
+        return;
+    }
+    // The objectives log why a level cannot be set up when their own first
+    // step runs; stopping here first keeps the level's start event unrecorded.
+    if (!QuestManager::instance || !QuestManager::instance->CanSetUp(currentPlayerData->GetSelections())) {
+        if (!QuestManager::instance) Debug::LogError("No QuestManager in the gameplay scene", this);
+        StopLevel();
+        return;
+    }
+
     if (gameMenu) {
         gameMenu->setInstructionsPanel(true);
         gameMenu->setHUDNavgiationCanvas(false);
@@ -170,9 +202,32 @@ std::string GameManager::LevelEventName(const std::string& what, bool markRevive
     return name;
 }
 
+int32_t GameManager::SaturatedSum(int32_t a, int64_t b)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) + b,
+                                                    std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+bool GameManager::PurseOpen() const
+{
+    if (paid_) return false;
+    // A win under way still takes the last kill's reward and late pickups: the wallet gets them.
+    return !gameOver || (QuestManager::instance && QuestManager::instance->GetAllObjectivesCompletionStatus());
+}
+
 void GameManager::UpdateCoins(int32_t value)
 {
-    currentCoins += value;
+    if (!PurseOpen()) {
+        Debug::Log(Cat("The level has ended; ", value, " coins stay out of its purse"), this);
+        return;
+    }
+    AddToPurse(value);
+}
+
+void GameManager::AddToPurse(int64_t value)
+{
+    currentCoins = SaturatedSum(currentCoins, value);
     if (gameMenu) gameMenu->UpdateCoinOnGamePlayPanel(currentCoins);
 }
 
@@ -198,7 +253,8 @@ Coroutine GameManager::GameWon(float delay)
     co_await WaitForSeconds{delay};
 
     const float remaining = gameMenu ? gameMenu->getRemainingTime() : 0;
-    UpdateCoins(TimeBonus(remaining, Random::Range(1.0f, delay)));
+    AddToPurse(TimeBonus(remaining, Random::Range(1.0f, delay)));
+    paid_ = true;
 
     if (gameMenu) {
         gameMenu->setHUDNavgiationCanvas(false);
@@ -217,9 +273,9 @@ Coroutine GameManager::GameWon(float delay)
             // Without a wallet in the scene the coins still reach the stored balance.
             Debug::LogWarning(
                 Cat("No wallet in the scene; ", currentCoins, " coins go to the stored balance"), this);
-            PlayerPrefs::SetInt(
-                PrefKeys::kCoins,
-                PlayerPrefs::GetInt(PrefKeys::kCoins, PrefKeys::kCoinsDefault) + currentCoins);
+            PlayerPrefs::SetInt(PrefKeys::kCoins,
+                                SaturatedSum(PlayerPrefs::GetInt(PrefKeys::kCoins, PrefKeys::kCoinsDefault),
+                                             currentCoins));
         }
     }
     UpdateLevelInPrefs(currentPlayerData ? currentPlayerData->GetSelections().questNo : 0);
@@ -323,7 +379,7 @@ void GameManager::Respawn()
 
 void GameManager::OnSecondChance()
 {
-    if (!secondChance) return;
+    if (!secondChance || stopped_) return;
     if (SelectedSnake* snake = Selected()) snake->RevivePlayer();
     gameOver = false;
     isPaused_ = false;
@@ -338,6 +394,25 @@ void GameManager::OnSecondChance()
     secondChance = false;
     if (gameMenu) gameMenu->setRespawn(false);
     HideAd(kBannerAndInterstitial);
+
+    resumeAfterRevival_ = true;
+    StartCoroutine(ResumeWhenRevived());
+    // Animals killed while the fail was under way left the list without winning.
+    if (QuestManager::instance) QuestManager::instance->CheckCompletion();
+}
+
+Coroutine GameManager::ResumeWhenRevived()
+{
+    // Frames pass at time scale 0, so this sees the revival however the reward came.
+    co_await NextFrame{};
+    co_await WaitUntil{[this] {
+        Transform* snake = getActiveSnake();
+        SnakeController* controller = ActiveController();
+        return !resumeAfterRevival_ ||
+               (snake && snake->gameObject().activeInHierarchy() && controller && !controller->dead());
+    }};
+    if (resumeAfterRevival_ && gameMenu) gameMenu->ResumeGame();
+    resumeAfterRevival_ = false;
 }
 
 void GameManager::HideAd(int16_t adType)
@@ -423,6 +498,7 @@ void GameManager::Reflect(Reflector& r)
     r.Operation("Attack", &GameManager::Attack);
     r.Operation("ToggleSprint", &GameManager::ToggleSprint);
     r.Operation("SpecialAttack", &GameManager::SpecialAttack);
+    r.Operation("StopLevel", &GameManager::StopLevel);
     r.Operation("getGameOverState", &GameManager::getGameOverState);
     r.Operation("getPlayerData", &GameManager::getPlayerData);
     r.Operation("getGameMenu", &GameManager::getGameMenu);

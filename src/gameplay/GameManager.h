@@ -59,6 +59,7 @@ public:
     static void Reflect(Reflector& r);
 
     void Awake() override;
+    void OnEnable() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -77,6 +78,17 @@ public:
     void ToggleSprint();
     void SpecialAttack();
 
+    // Keeps a level that cannot begin from running at all: the director and
+    // the countdown are switched off for good, so nothing fails, pays or
+    // records an event. Called by the director itself and by the objectives.
+    void StopLevel();
+    bool levelStopped() const { return stopped_; }
+
+    // After a second chance the level runs again once the revived snake is
+    // back; until then this is set, and ResumeGame may clear it.
+    bool resumeAfterRevival() const { return resumeAfterRevival_; }
+    void ClearResumeAfterRevival() { resumeAfterRevival_ = false; }
+
     bool getGameOverState() const { return gameOver; }
     Ref<CurrentPlayerData> getPlayerData() const { return currentPlayerData; }
     Ref<GameMenu> getGameMenu() const { return gameMenu; }
@@ -87,6 +99,8 @@ public:
 
     // The win's time bonus: half of the remaining seconds plus the draw, truncated toward zero.
     static int32_t TimeBonus(float remainingTime, float draw);
+    // a + b held within the 32-bit range, as the wallet adds.
+    static int32_t SaturatedSum(int32_t a, int64_t b);
 
     // Opens the level after `level` in the carrier's mode, unless a higher one is open already.
     void UpdateLevelInPrefs(int32_t level);
@@ -97,8 +111,15 @@ private:
     SnakeController* ActiveController() const;
     SelectedSnake* Selected() const;
     void HideAdNumbered(int32_t adType) { HideAd(static_cast<int16_t>(adType)); }
+    // Coins may enter the purse: not once a fail has begun nor after the win has paid.
+    bool PurseOpen() const;
+    void AddToPurse(int64_t value);
+    Coroutine ResumeWhenRevived();
 
     bool isPaused_ = false;
+    bool stopped_ = false;
+    bool paid_ = false;
+    bool resumeAfterRevival_ = false;
     // The carrier test mode makes when no menu handed one over.
     std::unique_ptr<CurrentPlayerData> testCarrier_;
 };

@@ -73,15 +73,34 @@ void GameMenu::PauseGame()
     Debug::Log("Game Paused");
     setHUDNavgiationCanvas(false);
     // Runs here, in real time, so the banner comes up while the game is frozen.
-    if (director) StartCoroutine(director->IEShowAd(0));
+    if (director && !pauseAdPending_) StartCoroutine(PauseAd());
+}
+
+Coroutine GameMenu::PauseAd()
+{
+    pauseAdPending_ = true;
+    if (GameManager* director = GameManager::instance.get()) co_await director->IEShowAd(0);
+    pauseAdPending_ = false;
 }
 
 void GameMenu::ResumeGame()
 {
+    GameManager* director = GameManager::instance.get();
+    // Harmless when called again (a rewarded ad's close comes after the
+    // director has resumed the revived level): only a pause or a second
+    // chance waiting for its resume has anything to resume.
+    if (director && !director->isPaused() && !director->resumeAfterRevival()) return;
+    if (director) director->ClearResumeAfterRevival();
+    if (pauseAdPending_) {
+        // A pause shorter than the ad's loading wait shows no ad over the running level.
+        StopAllCoroutines();
+        pauseAdPending_ = false;
+        setAdLoadingPanel(false);
+    }
+
     Time::timeScale = 1;
     SetPanel(kGamePlay, true);
     SetPanel(kPause, false);
-    GameManager* director = GameManager::instance.get();
     if (director) director->setIsPaused(false);
     Debug::Log("Game Resumed");
     setHUDNavgiationCanvas(true);

@@ -8,6 +8,7 @@
 #include "gameplay/FPSCounter.h"
 #include "gameplay/Timer.h"
 #include "platform/core/Component.h"
+#include "platform/core/Coroutine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/input/Input.h"
@@ -106,6 +107,8 @@ public:
     Ref<GameObject> getTutorialPanel() const;
 
 private:
+    // The pause's ad request, run here so that resuming can call it off.
+    Coroutine PauseAd();
     void SetPanel(int index, bool value);
     void SetAttackButtonFor(bool autoAttackOn);
     // The back key as its name: reflected fields of an enumeration are 32-bit.
@@ -114,6 +117,7 @@ private:
 
     // Escape is also the device's back key.
     KeyCode _backKey = KeyCode::Escape;
+    bool pauseAdPending_ = false;
 };
 
 }  // namespace sq

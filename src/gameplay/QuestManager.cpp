@@ -48,36 +48,56 @@ void QuestManager::OnDestroy()
     if (instance.get() == this) instance = nullptr;
 }
 
+std::string QuestManager::Problem(const MenuSelections& selections, Chosen* chosen) const
+{
+    const std::string& mode = selections.gameMode;
+    const ModesAndLevels* table = nullptr;
+    if (mode == "Forest") table = &forest;
+    if (mode == "Snow") table = &snow;
+    if (mode == "Story") table = &story;
+    if (!table) return "No Mode " + mode;
+
+    const int index = selections.questNo - 1;
+    if (index < 0 || index >= static_cast<int>(table->levels.size()) || !table->levels[index].level ||
+        !table->gameMode) {
+        return Cat("No Level ", selections.questNo, " in mode ", mode);
+    }
+    const Level& level = table->levels[static_cast<size_t>(index)];
+    if (level.level->transform().childCount() < 2)
+        return "Level " + level.level->name + " needs a spawn point (child 0) and enemies (child 1)";
+    if (chosen) *chosen = {table, &level};
+    return {};
+}
+
+void QuestManager::StopLevel(const std::string& why)
+{
+    Debug::LogError(why, this);
+    _currentLevelTime = 0;
+    setEnabled(false);
+    if (GameManager* director = GameManager::instance.get()) director->StopLevel();
+}
+
 void QuestManager::Start()
 {
     GameManager* director = GameManager::instance.get();
     CurrentPlayerData* carrier = director ? director->getPlayerData().get() : nullptr;
     const MenuSelections selections = carrier ? carrier->GetSelections() : MenuSelections{};
-    const std::string& mode = selections.gameMode;
     _currentLevelNo = selections.questNo;
-    const int index = selections.questNo - 1;
 
-    ModesAndLevels* chosen = nullptr;
-    if (mode == "Forest") chosen = &forest;
-    if (mode == "Snow") chosen = &snow;
-    if (mode == "Story") chosen = &story;
-    if (!chosen) {
-        Debug::LogError("No Mode " + mode, this);
-        _currentLevelTime = 0;
-        setEnabled(false);
+    Chosen chosen;
+    if (const std::string why = Problem(selections, &chosen); !why.empty()) {
+        StopLevel(why);
         return;
     }
-    if (index < 0 || index >= static_cast<int>(chosen->levels.size()) || !chosen->levels[index].level ||
-        !chosen->gameMode) {
-        Debug::LogError(Cat("No Level ", selections.questNo, " in mode ", mode), this);
-        _currentLevelTime = 0;
+    if (director->levelStopped()) {
+        // The director could not start its side (no snake, say): the level stays unset.
         setEnabled(false);
         return;
     }
 
-    chosen->gameMode->SetActive(true);
-    _currentActiveMode = chosen->gameMode;
-    const Level& level = chosen->levels[static_cast<size_t>(index)];
+    chosen.mode->gameMode->SetActive(true);
+    _currentActiveMode = chosen.mode->gameMode;
+    const Level& level = *chosen.level;
     level.level->SetActive(true);
     _currentLevelTime = level.time;
     _currentActiveLevel = &level.level->transform();
@@ -86,11 +106,6 @@ void QuestManager::Start()
     Debug::Log("ActiveLevel: " + level.level->name);
 
     Transform& root = *_currentActiveLevel;
-    if (root.childCount() < 2) {
-        Debug::LogError("Level " + level.level->name + " needs a spawn point (child 0) and enemies (child 1)",
-                        this);
-        return;
-    }
     director->UpdatePlayerPosition(root.GetChild(0));
     for (Transform* enemy : root.GetChild(1).children())
         enemies.emplace_back(&enemy->gameObject());
@@ -113,10 +128,21 @@ void QuestManager::RegisterKill(int32_t instanceID)
     GameMenu* menu = director ? director->getGameMenu().get() : nullptr;
     if (menu) menu->setRemainingTargets(static_cast<int32_t>(enemies.size()));
 
-    if (enemies.empty()) {
-        allObjectivesCompleted = true;
-        if (director) StartCoroutine(director->GameWon(winDelay));
+    CheckCompletion();
+}
+
+void QuestManager::CheckCompletion()
+{
+    if (!enemies.empty()) return;
+    GameManager* director = GameManager::instance.get();
+    // A level ends once: a late or repeated report after the win, or a kill
+    // during the fail's wait, leaves the ending that began first in charge.
+    if (allObjectivesCompleted || (director && (director->getGameOverState() || director->levelStopped()))) {
+        Debug::Log("The level has already ended; this kill starts no win", this);
+        return;
     }
+    allObjectivesCompleted = true;
+    if (director) StartCoroutine(director->GameWon(winDelay));
 }
 
 std::vector<EnemyWithDistance> QuestManager::GetEnemiesWithDistances() const
@@ -152,6 +178,7 @@ void QuestManager::Reflect(Reflector& r)
     r.Operation("GetAllObjectivesCompletionStatus", &QuestManager::GetAllObjectivesCompletionStatus);
     r.Operation("GetEnemiesList", &QuestManager::GetEnemiesList);
     r.Operation("GetEnemiesWithDistances", &QuestManager::GetEnemiesWithDistances);
+    r.Operation("CheckCompletion", &QuestManager::CheckCompletion);
 }
 
 }  // namespace sq

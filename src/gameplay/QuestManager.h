@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gameplay/EnemyWithDistance.h"
@@ -10,6 +11,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 #include "platform/reflect/TypeInfo.h"
+#include "records/MenuSelections.h"
 
 namespace sq {
 
@@ -39,7 +41,22 @@ public:
     // The living enemies nearest first; equal distances keep the level's order.
     std::vector<EnemyWithDistance> GetEnemiesWithDistances() const;
 
+    // Whether the chosen level exists and can be set up: a known mode, a level
+    // number within its table, and a level root with a spawn point and an
+    // enemies container. Logs nothing; the first-frame step says why not.
+    bool CanSetUp(const MenuSelections& selections) const { return Problem(selections).empty(); }
+    // Starts the win when every enemy is dead and no ending is under way.
+    void CheckCompletion();
+
 private:
+    struct Chosen {
+        const ModesAndLevels* mode = nullptr;
+        const Level* level = nullptr;
+    };
+    // What keeps the level from being set up, empty when nothing does.
+    std::string Problem(const MenuSelections& selections, Chosen* chosen = nullptr) const;
+    void StopLevel(const std::string& why);
+
     Ref<GameObject> _currentActiveMode;
     Ref<Transform> _currentActiveLevel;
     int32_t _currentLevelNo = 0;

@@ -57,8 +57,9 @@ void Timer::Update()
 void Timer::TimeOver()
 {
     GameManager* director = GameManager::instance.get();
-    // A win or a fail already under way owns the ending.
-    if (!director || director->getGameOverState()) return;
+    // A win or a fail already under way owns the ending, and a level that
+    // never began has none.
+    if (!director || director->levelStopped() || director->getGameOverState()) return;
     StartCoroutine(director->GameOver(0.5f));
     setEnabled(false);
 }

@@ -66,6 +66,11 @@ TEST_F(GameplayTest, WithoutCarrierOrTestModeTheLevelNeverBegins)
     EXPECT_FALSE(Active("/Canvas/InstructionsPanel"));
     EXPECT_FALSE(Active("/Snakes/Snake1"));
     EXPECT_EQ(Time::timeScale, 1);
+    // Past the scene's countdown of 60 s: still nothing of the level runs.
+    Advance(61);
+    EXPECT_FALSE(Active("/Canvas/FailPanel"));
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(log.Contains("LevelFailed"));
 }
 
 struct DeviceCase {
@@ -131,11 +136,12 @@ TEST_F(GameplayTest, WinPaysTheLevelCoinsAndTheBonusIntoTheWalletAndOpensTheNext
     EXPECT_EQ(Get<BlendListCamera>("/Cameras/CameraList").priority, 11);
     EXPECT_FALSE(Get<Button>("/Canvas/GamePlayPanel/PauseBtn").interactable());
     EXPECT_FALSE(Active("/Canvas/CompletePanel"));
+    // The win delay's last 0.95 s still count down: 42.7 s (within a frame) are left at the bonus.
+    Menu().setTime(43.7f);
     Advance(1);
 
-    // With a win delay of 1 the draw is exactly 1.
-    const int expected = 55 + GameManager::TimeBonus(Menu().getRemainingTime(), 1);
-    EXPECT_GT(expected, 55 + 10);
+    // By hand: the draw is exactly 1 with a win delay of 1; (42.7 + 1) x 0.5 = 21.85 -> 21; 55 + 21 = 76.
+    const int expected = 76;
     EXPECT_TRUE(Active("/Canvas/CompletePanel"));
     EXPECT_FALSE(Active("/Canvas/GamePlayPanel"));
     EXPECT_EQ(TextAt("/Canvas/CompletePanel/CoinsAmount"), std::to_string(expected));
@@ -196,7 +202,6 @@ TEST_P(DesignEvents, NameTheModeTheLevelAndTheSecondChance)
     if (c.run != Run::Start) FailByTimer();
     if (c.run == Run::FailReviveWin || c.run == Run::FailReviveFail) {
         Director().OnSecondChance();
-        Menu().ResumeGame();
         if (c.run == Run::FailReviveWin) WinLevel();
         if (c.run == Run::FailReviveFail) FailByTimer();
     }
@@ -243,7 +248,7 @@ TEST_F(GameplayTest, RestartAndNextLevelFromTheCompletePanel)
                                "Snow_LevelCompleted_4", "Snow_LevelStarted_5"}));
 }
 
-TEST_F(GameplayTest, SecondChanceRevivesOnceAndResumeRunsTheLevelAgain)
+TEST_F(GameplayTest, SecondChanceRevivesOnceAndTheLevelRunsAgain)
 {
     LoadTestMode("Forest", 2);
     Play();
@@ -264,14 +269,14 @@ TEST_F(GameplayTest, SecondChanceRevivesOnceAndResumeRunsTheLevelAgain)
     EXPECT_TRUE(Active("/Canvas/GamePlayPanel"));
     EXPECT_FALSE(Active("/Canvas/FailPanel/RespawnBtn"));
     EXPECT_TRUE(Get<Timer>("/Canvas/Timer").enabled());
-    // As the fail left them, until the menu resumes the level.
+    // As the fail left them, until the revived snake is back in the next frame.
     EXPECT_EQ(Time::timeScale, 0);
     EXPECT_FALSE(Get<Canvas>("/HUDCanvas").enabled());
 
-    Menu().ResumeGame();
+    Frame();
     EXPECT_EQ(Time::timeScale, 1);
     EXPECT_TRUE(Get<Canvas>("/HUDCanvas").enabled());
-    Advance(1.5f);
+    Advance(1.5f - kStep);
     EXPECT_EQ(TextAt("/Canvas/GamePlayPanel/TimerText"), "00:30");  // 32 s from the full time
 
     Advance(10);

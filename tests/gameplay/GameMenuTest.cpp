@@ -121,20 +121,32 @@ TEST_F(GameplayTest, LoadSceneOfAnUnknownIndexLoadsNothing)
     EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 0);
 }
 
-TEST(FPSCounterTest, FiftyFramesInTheFirstPeriodShowOneHundredSixtySix)
+struct Rate {
+    int frames;     // frames in the first 0.3 s period
+    float delta;    // real seconds per frame: `frames` of them end just past 0.3 s
+    const char* shown;
+};
+
+class FPSCounterTest : public ::testing::TestWithParam<Rate> {};
+
+TEST_P(FPSCounterTest, ShowsTheFramesOfTheFirstPeriodPerSecondInWholeNumbers)
 {
     Engine engine;
     Time::timeScale = 0;  // real time counts, frozen or not
     auto& text = GameObject::Create("FPS").AddComponent<Text>();
     auto& overlay = text.gameObject().AddComponent<FPSCounter>();
     overlay.fpsText = &text;
-    // 49 frames end at 0.2989 s, the fiftieth is the first past 0.3 s.
-    for (int i = 0; i < 49; ++i)
-        engine.Frame(0.0061f);
+    for (int i = 0; i < GetParam().frames - 1; ++i)
+        engine.Frame(GetParam().delta);
     EXPECT_EQ(text.text, "");
-    engine.Frame(0.0061f);
-    EXPECT_EQ(text.text, "FPS:166");
+    engine.Frame(GetParam().delta);
+    EXPECT_EQ(text.text, GetParam().shown);
 }
+
+// By hand: frames / 0.3; 50 frames of 6.1 ms end at 0.305 s (49 at 0.2989 s).
+INSTANTIATE_TEST_SUITE_P(Rates, FPSCounterTest,
+                         ::testing::Values(Rate{50, 0.0061f, "FPS:166"}, Rate{18, 0.0167f, "FPS:60"},
+                                           Rate{9, 0.0334f, "FPS:30"}));
 
 }  // namespace
 }  // namespace sq

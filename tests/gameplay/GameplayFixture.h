@@ -32,8 +32,9 @@
 namespace sq {
 
 // A small gameplay scene (data/scenes/Level.scene: every mode has ten levels
-// of 30 + n seconds, a win delay of 1 s) on a fresh home, offline, with the
-// design events written down as they are recorded.
+// of 30 + n seconds, "Forest" an eleventh without its spawn point, a win
+// delay of 1 s) on a fresh home, offline, with the design events written
+// down as they are recorded.
 class GameplayTest : public ::testing::Test {
 protected:
     static constexpr float kStep = 1.0f / 60;
@@ -48,6 +49,7 @@ protected:
         PlayerPrefs::Use(store.get());
         // No network in tests: the ad sequences take their offline path.
         Application::SetOffline(true);
+        Application::SetOnline(false);
         Analytics::SetEventHook([this](std::string_view name) { events.emplace_back(name); });
         GameManager::gameRestarted = false;
         SceneManager::SetBuildList({{"Menu", "", [] {}}, {"New Zembrova", "scenes/Level.scene", nullptr}});
@@ -55,6 +57,7 @@ protected:
 
     void TearDown() override
     {
+        Application::SetOnline(false);
         Analytics::SetEventHook({});
         PlayerPrefs::Use(nullptr);
         store.reset();
@@ -62,6 +65,13 @@ protected:
     }
 
     static std::string DataDir() { return (std::filesystem::path(__FILE__).parent_path() / "data").string(); }
+
+    // A device with a working network, the same on every machine.
+    static void GoOnline()
+    {
+        Application::SetOffline(false);
+        Application::SetOnline(true);
+    }
 
     // The gameplay scene started without the menu.
     void LoadTestMode(const std::string& mode, int level)
@@ -168,6 +178,15 @@ protected:
         return *c;
     }
     static std::string TextAt(std::string_view path) { return Get<Text>(path).text; }
+
+    // How many log lines hold the text.
+    int Logged(std::string_view text) const
+    {
+        int n = 0;
+        for (const MemoryLogSink::Entry& e : log.entries)
+            n += e.message.find(text) != std::string::npos;
+        return n;
+    }
 
     static GameManager& Director() { return *GameManager::instance; }
     static QuestManager& Quest() { return *QuestManager::instance; }

@@ -7,6 +7,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -44,6 +45,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options))
 {
     assert(!g_current && "one engine at a time");
     g_current = this;
+    MainThread::Adopt();
     Object::ResetInstanceIds();
     Time::deltaTime = Time::unscaledDeltaTime = Time::time = Time::unscaledTime = 0;
     Time::realtimeSinceStartup = Time::fixedTime = 0;
@@ -609,6 +611,7 @@ void Engine::Compact()
 
 void Engine::RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> op)
 {
+    MainThread::Check("SceneManager::LoadScene");
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
         Debug::LogError("Scene with build index " + std::to_string(buildIndex) + " is not in the build list");
         if (op) op->done_ = true;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/reflect/TypeInfo.h"
@@ -19,6 +20,7 @@ GameObject::~GameObject()
 
 GameObject& GameObject::Create(std::string name, Transform* parent)
 {
+    MainThread::Check("GameObject::Create");
     Engine& e = Engine::current();
     Scene& scene = parent ? parent->gameObject().scene() : e.targetScene();
     std::unique_ptr<GameObject> owned(new GameObject(std::move(name), scene));
@@ -43,6 +45,7 @@ GameObject& GameObject::Create(std::string name, Transform* parent)
 
 void GameObject::AttachComponent(std::unique_ptr<Component> component, const TypeInfo& type)
 {
+    MainThread::Check("GameObject::AddComponent");
     Component& c = *component;
     c.gameObject_ = this;
     c.type_ = &type;
@@ -77,6 +80,7 @@ Component* GameObject::GetComponent(const TypeInfo& type) const
 
 void GameObject::SetActive(bool value)
 {
+    MainThread::Check("GameObject::SetActive");
     if (activeSelf_ == value) return;
     activeSelf_ = value;
     Transform* parent = transform_->parent();
@@ -160,6 +164,7 @@ void Destroy(Object* object, float delaySeconds)
 
 void Destroy(Object& object, float delaySeconds)
 {
+    MainThread::Check("Destroy");
     Engine& e = Engine::current();
     if (delaySeconds > 0) {
         e.delayedDestroys_.push_back({Ref<Object>(&object), e.gameTime_ + delaySeconds});
@@ -170,6 +175,7 @@ void Destroy(Object& object, float delaySeconds)
 
 void DestroyImmediate(Object& object)
 {
+    MainThread::Check("DestroyImmediate");
     Engine& e = Engine::current();
     if (auto* go = dynamic_cast<GameObject*>(&object)) {
         e.DestroyNow(*go);

@@ -131,6 +131,11 @@ void InputState::FeedFocus(bool focused)
     pendingFocus_ = focused;
 }
 
+void InputState::FeedOverlay(bool covered)
+{
+    pendingOverlay_ = covered;
+}
+
 float InputState::Digital(KeyCode n1, KeyCode n2, KeyCode p1, KeyCode p2) const
 {
     float v = 0;
@@ -175,8 +180,10 @@ void InputState::BeginFrame(float dt)
         t.deltaPosition = {0, 0};
     }
 
-    focusChanged_ = pendingFocus_ != focused_;
-    focused_ = pendingFocus_;
+    const bool focus = pendingFocus();
+    focusChanged_ = focus != focused_;
+    focused_ = focus;
+    windowFocused_ = pendingFocus_;
 }
 
 void InputState::EndFrame()

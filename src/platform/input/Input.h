@@ -106,7 +106,11 @@ public:
     // the keyboard's value for that axis while set.
     void FeedAxis(std::string_view name, float value, bool set = true);
     void FeedTouch(int fingerId, TouchPhase phase, Vector2 position);
+    // The window's focus.
     void FeedFocus(bool focused);
+    // A system overlay (a full-screen ad) covers the app: as on a phone, the
+    // app loses focus while it shows although the window keeps its own.
+    void FeedOverlay(bool covered);
     void SetDeviceType(DeviceType type) { deviceType_ = type; }
 
     // Engine side.
@@ -126,9 +130,15 @@ public:
     const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
     const std::vector<Touch>& touches() const { return touches_; }
     DeviceType deviceType() const { return deviceType_; }
+    // The app's focus: the window's, and no overlay over the app.
     bool focused() const { return focused_; }
     // Focus changes of this frame, for OnApplicationFocus.
     bool focusChanged() const { return focusChanged_; }
+    bool windowFocused() const { return windowFocused_; }
+    // What the next BeginFrame applies: services act on a focus change in
+    // the very frame the game hears of it.
+    bool pendingFocus() const { return pendingFocus_ && !pendingOverlay_; }
+    bool pendingWindowFocus() const { return pendingFocus_; }
 
 private:
     static size_t Index(KeyCode k) { return static_cast<size_t>(k); }
@@ -151,6 +161,7 @@ private:
     std::vector<Touch> touches_, pendingTouches_;
     DeviceType deviceType_ = DeviceType::Desktop;
     bool focused_ = true, pendingFocus_ = true, focusChanged_ = false;
+    bool windowFocused_ = true, pendingOverlay_ = false;
 };
 
 // What game code reads: the engine's input state of this frame.

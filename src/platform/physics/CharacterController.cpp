@@ -1,5 +1,6 @@
 #include "platform/physics/CharacterController.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/ControllerColliderHit.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/reflect/TypeInfo.h"
 
@@ -90,6 +92,7 @@ struct MoveState {
     Vector3 start;  // capsule centre when the move began
     Vector3 pos;    // capsule centre now
     float radius = 0, half = 0, gap = 0, cosSlope = 0;
+    float stepOffset = 0;  // 0 when the walker may not climb (not on the ground)
     CollisionFlags flags = CollisionFlags::None;
     bool blocked = false;      // going across met something too steep to walk
     bool landedSteep = false;  // coming down met something too steep to stand on
@@ -98,8 +101,39 @@ struct MoveState {
         Vector3 point, normal;
         float length;
     };
-    std::vector<Touch> touches;
+    // Each collider once per move; a move meets a handful (ground, a wall, a
+    // step), so a fixed list keeps Move free of allocation.
+    static constexpr size_t kMaxTouches = 16;
+    std::array<Touch, kMaxTouches> touches;
+    size_t touchCount = 0;
 };
+
+// Whether a hit too steep by its normal is the edge of a step the walker
+// may stand on: the contact lies above the foot by no more than the step
+// offset, and just beyond it, away from the capsule, the obstacle has a
+// walkable top face level with it. The normal at an edge depends on how far
+// past it the capsule got in one frame; the height does not, so climbing
+// does not depend on the frame rate.
+bool StepEdge(const MoveState& m, const ControllerSweepHit& hit)
+{
+    if (m.stepOffset <= 0 || !hit.collider) return false;
+    // The capsule hovers a skin above what it stands on.
+    const float ground = m.start.y - m.half - m.gap;
+    const float rise = hit.point.y - ground;
+    if (rise <= 0 || rise > m.stepOffset) return false;
+    Vector3 away{-hit.normal.x, 0, -hit.normal.z};
+    if (away.sqrMagnitude() < 1e-8f) return false;
+    away = away.normalized();
+    constexpr float kInset = 0.02f, kAbove = 0.05f, kLevel = 0.03f;
+    RaycastHit top;
+    const Vector3 origin = hit.point + away * kInset + Vector3{0, kAbove, 0};
+    if (!m.world->Raycast(origin, Vector3::down(), kAbove + kLevel, Physics::AllLayers,
+                          QueryTriggerInteraction::Ignore, &top)) {
+        return false;
+    }
+    return top.collider.get() == hit.collider && top.distance > 1e-3f && top.normal.y >= m.cosSlope &&
+           std::fabs(top.point.y - hit.point.y) < kLevel;
+}
 
 void Record(MoveState& m, const ControllerSweepHit& hit, Pass pass, bool walkable)
 {
@@ -113,10 +147,12 @@ void Record(MoveState& m, const ControllerSweepHit& hit, Pass pass, bool walkabl
         m.flags |= CollisionFlags::Sides;
         m.blocked = true;
     }
-    for (const auto& t : m.touches) {
-        if (t.collider.get() == hit.collider) return;
+    for (size_t i = 0; i < m.touchCount; ++i) {
+        if (m.touches[i].collider.get() == hit.collider) return;
     }
-    m.touches.push_back({Ref<Collider>(hit.collider), hit.point, hit.normal, (m.pos - m.start).magnitude()});
+    if (m.touchCount == MoveState::kMaxTouches) return;  // the rest of a pile-up goes untold
+    m.touches[m.touchCount++] = {Ref<Collider>(hit.collider), hit.point, hit.normal,
+                                 (m.pos - m.start).magnitude()};
 }
 
 // Moves by `motion`, stopping a skin short of what is hit and sliding along
@@ -145,7 +181,9 @@ void Slide(MoveState& m, Vector3 motion, Pass pass, float optional = 0)
         const float approach = Mathf::Max(-Vector3::Dot(dir, hit.normal), 0.1f);
         const float travel = Mathf::Clamp(hit.distance - m.gap / approach, 0.0f, len);
         m.pos += dir * travel;
-        const bool walkable = hit.normal.y >= m.cosSlope;
+        // Landing on a step's edge counts as ground; going across, the edge
+        // still blocks, so the lifted move (Stepped) is what climbs it.
+        const bool walkable = hit.normal.y >= m.cosSlope || (pass == Pass::Down && StepEdge(m, hit));
         Record(m, hit, pass, walkable);
         if (pass == Pass::Up) break;
         float left = len - travel;
@@ -184,7 +222,7 @@ void Reset(MoveState& m)
     m.pos = m.start;
     m.flags = CollisionFlags::None;
     m.blocked = m.landedSteep = false;
-    m.touches.clear();
+    m.touchCount = 0;
 }
 
 // Up, across, down at the present height. A walker on the ground falls at
@@ -210,7 +248,7 @@ bool Stepped(MoveState& m, Vector3 motion, float lift)
     const float stepLift = Mathf::Max(0.0f, m.pos.y - m.start.y - up);
     if (up == 0) {
         // A ceiling met only by the step's own lift is no news.
-        m.touches.clear();
+        m.touchCount = 0;
         m.flags = CollisionFlags::None;
     }
     Slide(m, {motion.x, 0, motion.z}, Pass::Side);
@@ -265,6 +303,7 @@ CollisionFlags CharacterController::Move(Vector3 motion)
     // stands in the way, again lifted by the step offset, keeping whichever
     // got further.
     const bool grounded = isGrounded_;
+    m.stepOffset = grounded ? Mathf::Max(stepOffset, 0.0f) : 0.0f;
     const float snap = grounded && motion.y <= 0 ? Mathf::Max(stepOffset, 0.0f) : 0.0f;
     Plain(m, motion, snap);
     const Vector3 side{motion.x, 0, motion.z};
@@ -287,13 +326,16 @@ CollisionFlags CharacterController::Move(Vector3 motion)
     const CollisionFlags result = collisionFlags_;
     const Vector3 direction = motion.normalized();
     const Ref<CharacterController> self(this);
-    std::vector<Ref<Component>> listeners;
-    for (const auto& c : gameObject().components())
-        listeners.emplace_back(c.get());
-    for (const auto& t : m.touches) {
-        for (const auto& l : listeners) {
+    // Components are only ever appended during a frame (removal waits for
+    // its end), so the ones there now keep their places: those added by a
+    // handler hear from the next move.
+    GameObject& go = gameObject();
+    const size_t listeners = go.components().size();
+    for (size_t k = 0; k < m.touchCount; ++k) {
+        const MoveState::Touch& t = m.touches[k];
+        for (size_t i = 0; i < listeners && i < go.components().size(); ++i) {
             Collider* other = t.collider.get();
-            Component* c = l.get();
+            Component* c = go.components()[i].get();
             if (!self || !other) break;
             if (!c || !c->isActiveAndEnabled()) continue;
             ControllerColliderHit hit;

@@ -24,7 +24,12 @@ std::vector<std::string> AdNetwork::List()
 
 bool AdNetwork::CloseFullScreenAd()
 {
-    return AdRuntime::Current().CloseFullScreen();
+    return AdRuntime::Current().CloseFullScreen(true);
+}
+
+bool AdNetwork::SkipFullScreenAd()
+{
+    return AdRuntime::Current().CloseFullScreen(false);
 }
 
 bool AdNetwork::TapBanner()
@@ -42,9 +47,14 @@ void AdNetwork::SetOffline(bool offline)
     AdRuntime::Current().networkOffline = offline;
 }
 
+void AdNetwork::FollowDeviceReachability()
+{
+    AdRuntime::Current().networkOffline.reset();
+}
+
 bool AdNetwork::offline()
 {
-    return AdRuntime::Current().networkOffline;
+    return AdRuntime::Current().NetworkUnreachable();
 }
 
 std::optional<AdNetwork::Overlay> AdNetwork::overlay()

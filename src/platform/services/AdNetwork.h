@@ -23,18 +23,25 @@ public:
     // "banner ca-app-pub-3940256099942544/6300978111 320x50 Bottom loaded shown".
     static std::vector<std::string> List();
 
-    // The player closes the full-screen ad (or banner page) on screen; a
-    // rewarded ad counts as watched, so its reward comes first. The events
+    // The player watches the full-screen ad (or banner page) on screen to its
+    // end and closes it: a rewarded ad's reward comes first. The events
     // arrive in the next frame. False if nothing full-screen is showing.
     static bool CloseFullScreenAd();
+    // The player closes it at once: a rewarded ad that has not yet been
+    // watched for the profile's rewardedDuration pays nothing.
+    static bool SkipFullScreenAd();
     // The player taps the first visible loaded banner: its page opens over the game.
     static bool TapBanner();
 
     // The next load of that kind fails (an internal error), once per call.
     static void FailNextLoad(AdKind kind);
-    // Every load fails with a network error while offline (also with
-    // Application's offline switch).
+    // The ad network's own state, apart from the device's reachability:
+    // every load fails with a network error while it is offline. Until set,
+    // and after FollowDeviceReachability, it is offline exactly when the
+    // device is (Application::internetReachability), so a run with
+    // `--offline` can still bring the ad network up to test loaded ads.
     static void SetOffline(bool offline);
+    static void FollowDeviceReachability();
     static bool offline();
 
     // The full-screen overlay for the window backend to draw.

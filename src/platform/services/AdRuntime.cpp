@@ -85,6 +85,10 @@ AdRuntime::~AdRuntime()
 
 AdRuntime& AdRuntime::Current()
 {
+    // Ad calls are the one kind the SDK's own thread may make (a handler
+    // raised there loads the next ad).
+    if (PlatformServices* s = PlatformServices::live(); s && s->adsStarted() && s->ads().OnSdkThread())
+        return s->ads();
     return PlatformServices::current().ads();
 }
 
@@ -158,7 +162,8 @@ void AdRuntime::Raise(uint64_t id, F&& fn)
     // The ad is looked up when the event runs: one destroyed in between hears nothing.
     Deliver([this, id, fn = std::forward<F>(fn)] {
         Slot* s = Find(id);
-        if (s && s->owner) fn(*static_cast<T*>(s->owner));
+        if (!s) return;
+        if (T* const* owner = std::get_if<T*>(&s->owner); owner && *owner) fn(**owner);
     });
 }
 
@@ -195,7 +200,7 @@ void AdRuntime::OpenInspector(std::function<void(const AdError*)> callback)
         std::optional<AdError> error;
         if (!initialized_)
             error = AdError{AdError::kInternalError, "The ad inspector needs an initialised SDK."};
-        else if (networkOffline || services_.offline)
+        else if (NetworkUnreachable())
             error = AdError{AdError::kNetworkError, "The ad inspector needs a network connection."};
         Deliver([callback, error] {
             if (callback) callback(error ? &*error : nullptr);
@@ -240,10 +245,17 @@ const AdRuntime::Slot* AdRuntime::Find(uint64_t id) const
     return it == slots_.end() ? nullptr : &it->second;
 }
 
-uint64_t AdRuntime::Create(AdKind kind, std::string adUnitId, void* owner)
+bool AdRuntime::NetworkUnreachable()
+{
+    if (networkOffline) return *networkOffline;
+    return services_.deviceReachability() == NetworkReachability::NotReachable;
+}
+
+uint64_t AdRuntime::Create(AdOwner owner, std::string adUnitId)
 {
     Slot s;
-    s.kind = kind;
+    // The owner's alternative matches AdKind's order after the empty one.
+    s.kind = owner.index() == 0 ? AdKind::AppOpen : static_cast<AdKind>(owner.index() - 1);
     s.unit = std::move(adUnitId);
     s.owner = owner;
     const uint64_t id = ++nextId_;
@@ -259,7 +271,7 @@ void AdRuntime::SetBannerLayout(uint64_t id, AdSize size, AdPosition position)
     }
 }
 
-void AdRuntime::Adopt(uint64_t id, void* owner)
+void AdRuntime::Adopt(uint64_t id, AppOpenAd* owner)
 {
     if (Slot* s = Find(id)) s->owner = owner;
 }
@@ -278,8 +290,15 @@ void AdRuntime::Destroy(uint64_t id)
 void AdRuntime::Load(uint64_t id, const AdRequest& /*request*/)
 {
     Slot* s = Find(id);
-    // An ad on screen keeps what it shows until it is closed.
-    if (!s || s->state == State::Showing) return;
+    if (!s) return;
+    if (s->state == State::Showing) {
+        // An ad on screen keeps what it shows until it is closed; the caller
+        // hears that its load did not happen, as from a real SDK.
+        const AdError busy{AdError::kInternalError, "The ad is showing: it loads again once it is closed."};
+        const AdKind kind = s->kind;
+        At(Now(), [this, id, kind, busy] { RaiseLoadFailed(id, kind, busy); });
+        return;
+    }
     s->state = State::Loading;
     s->paid = false;
     s->rewarded = false;
@@ -298,7 +317,7 @@ void AdRuntime::Load(uint64_t id, const AdRequest& /*request*/)
         --forced;
         ok = false;
         error = {AdError::kInternalError, "Internal error."};
-    } else if (networkOffline || services_.offline) {
+    } else if (NetworkUnreachable()) {
         ok = false;
         error = {AdError::kNetworkError, "Network error: the ad network cannot be reached."};
     } else if (!test) {
@@ -330,19 +349,19 @@ void AdRuntime::CompleteLoad(uint64_t id, uint64_t serial, bool ok, AdError erro
             if (ok)
                 Raise<BannerView>(id, [](BannerView& a) { a.OnAdLoaded.Raise(); });
             else
-                Raise<BannerView>(id, [error](BannerView& a) { a.OnAdFailedToLoad.Raise(error); });
+                RaiseLoadFailed(id, kind, error);
             break;
         case AdKind::Interstitial:
             if (ok)
                 Raise<InterstitialAd>(id, [](InterstitialAd& a) { a.OnAdLoaded.Raise(); });
             else
-                Raise<InterstitialAd>(id, [error](InterstitialAd& a) { a.OnAdFailedToLoad.Raise(error); });
+                RaiseLoadFailed(id, kind, error);
             break;
         case AdKind::Rewarded:
             if (ok)
                 Raise<RewardedAd>(id, [](RewardedAd& a) { a.OnAdLoaded.Raise(); });
             else
-                Raise<RewardedAd>(id, [error](RewardedAd& a) { a.OnAdFailedToLoad.Raise(error); });
+                RaiseLoadFailed(id, kind, error);
             break;
         case AdKind::AppOpen: {
             auto completion = std::move(s->appOpenCompletion);
@@ -367,10 +386,20 @@ void AdRuntime::CompleteLoad(uint64_t id, uint64_t serial, bool ok, AdError erro
     if (bannerOnScreen) ReportBannerImpression(id);
 }
 
+void AdRuntime::RaiseLoadFailed(uint64_t id, AdKind kind, const AdError& error)
+{
+    if (kind == AdKind::Banner)
+        Raise<BannerView>(id, [error](BannerView& a) { a.OnAdFailedToLoad.Raise(error); });
+    if (kind == AdKind::Interstitial)
+        Raise<InterstitialAd>(id, [error](InterstitialAd& a) { a.OnAdFailedToLoad.Raise(error); });
+    if (kind == AdKind::Rewarded)
+        Raise<RewardedAd>(id, [error](RewardedAd& a) { a.OnAdFailedToLoad.Raise(error); });
+}
+
 void AdRuntime::LoadAppOpen(std::string adUnitId, ScreenOrientation orientation, const AdRequest& request,
                             std::function<void(std::unique_ptr<AppOpenAd>, const AdError*)> completion)
 {
-    const uint64_t id = Create(AdKind::AppOpen, std::move(adUnitId), nullptr);
+    const uint64_t id = Create(AdOwner{}, std::move(adUnitId));
     Slot& s = *Find(id);
     s.orientation = orientation;
     s.appOpenCompletion = std::move(completion);
@@ -426,6 +455,9 @@ void AdRuntime::Present(uint64_t id)
     Slot* s = Find(id);
     if (!s || s->state != State::Showing) return;
     const AdValue value{AdValue::Precision::Estimated, AdNetwork::IsTestAdUnit(s->unit) ? 0 : 1500, "USD"};
+    const double watchedAt = s->shownAt + std::max(0.0f, profile.rewardedDuration);
+    // From here on `s` is not read: a handler raised on this thread may
+    // destroy its own ad, and each later event looks the ad up again.
     switch (s->kind) {
         case AdKind::Interstitial:
             Raise<InterstitialAd>(id, [](InterstitialAd& a) { a.OnAdOpening.Raise(); });
@@ -436,7 +468,7 @@ void AdRuntime::Present(uint64_t id)
             Raise<RewardedAd>(id, [](RewardedAd& a) { a.OnAdOpening.Raise(); });
             Raise<RewardedAd>(id, [](RewardedAd& a) { a.OnAdDidRecordImpression.Raise(); });
             Raise<RewardedAd>(id, [value](RewardedAd& a) { a.OnPaidEvent.Raise(value); });
-            At(s->shownAt + std::max(0.0f, profile.rewardedDuration), [this, id] { Grant(id); });
+            At(watchedAt, [this, id] { Grant(id); });
             break;
         case AdKind::AppOpen:
             Raise<AppOpenAd>(id, [](AppOpenAd& a) { a.OnAdDidPresentFullScreenContent.Raise(); });
@@ -462,10 +494,7 @@ void AdRuntime::Close(uint64_t id)
 {
     Slot* s = Find(id);
     if (!s || s->state != State::Showing) return;
-    // Closing counts as having watched to the end: the reward comes first.
-    if (s->kind == AdKind::Rewarded) Grant(id);
-    s = Find(id);
-    if (!s) return;
+    // A rewarded ad closed before it was watched pays nothing.
     const AdKind kind = s->kind;
     // A banner's page closes back onto the loaded banner; a full-screen ad is spent.
     s->state = kind == AdKind::Banner ? State::Loaded : State::Shown;
@@ -530,13 +559,16 @@ std::vector<std::string> AdRuntime::Describe() const
     return out;
 }
 
-bool AdRuntime::CloseFullScreen()
+bool AdRuntime::CloseFullScreen(bool watched)
 {
     Slot* s = Find(fullScreen_);
     if (!s || s->state != State::Showing || s->closing) return false;
     s->closing = true;
     const uint64_t id = fullScreen_;
-    At(Now(), [this, id] { Close(id); });
+    At(Now(), [this, id, watched] {
+        if (watched) Grant(id);
+        Close(id);
+    });
     return true;
 }
 

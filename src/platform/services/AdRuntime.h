@@ -7,9 +7,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "platform/services/AdError.h"
@@ -26,7 +28,14 @@
 namespace sq {
 
 class AppOpenAd;
+class BannerView;
+class InterstitialAd;
 class PlatformServices;
+class RewardedAd;
+
+// The public object an ad slot speaks to; none while an app-open ad is
+// still loading (the SDK makes that object when it hands the ad over).
+using AdOwner = std::variant<std::monostate, BannerView*, InterstitialAd*, RewardedAd*, AppOpenAd*>;
 
 // The ad SDK's inside: a thread that runs the SDK's work when it falls due in
 // the engine's real time, the state of every ad object, and the simulated
@@ -59,10 +68,10 @@ public:
     void UnsubscribeAppState(int handle);
     void FocusChanged(bool focused);
 
-    // Ad objects, by id. `owner` is the public object (BannerView*, ...).
-    uint64_t Create(AdKind kind, std::string adUnitId, void* owner);
+    // Ad objects, by id; the kind follows from the owner.
+    uint64_t Create(AdOwner owner, std::string adUnitId);
     void SetBannerLayout(uint64_t id, AdSize size, AdPosition position);
-    void Adopt(uint64_t id, void* owner);
+    void Adopt(uint64_t id, AppOpenAd* owner);
     void Destroy(uint64_t id);
     void Load(uint64_t id, const AdRequest& request);
     void LoadAppOpen(std::string adUnitId, ScreenOrientation orientation, const AdRequest& request,
@@ -74,10 +83,14 @@ public:
 
     // The network side.
     AdNetworkProfile profile;
-    bool networkOffline = false;
+    // The ad network's own state: none follows the device's reachability.
+    std::optional<bool> networkOffline;
+    bool NetworkUnreachable();
     void FailNextLoad(AdKind kind) { ++failNext_[static_cast<size_t>(kind)]; }
     std::vector<std::string> Describe() const;
-    bool CloseFullScreen();
+    // Closes the full-screen ad; `watched`: a rewarded ad was watched to its
+    // end first, so it pays before it closes.
+    bool CloseFullScreen(bool watched);
     bool TapBanner();
     struct Showing {
         AdKind kind;
@@ -91,7 +104,7 @@ private:
     struct Slot {
         AdKind kind = AdKind::Banner;
         std::string unit;
-        void* owner = nullptr;
+        AdOwner owner;
         State state = State::Idle;
         uint64_t loadSerial = 0;
         AdSize size;
@@ -122,6 +135,7 @@ private:
     Slot* Find(uint64_t id);
     const Slot* Find(uint64_t id) const;
     void CompleteLoad(uint64_t id, uint64_t serial, bool ok, AdError error);
+    void RaiseLoadFailed(uint64_t id, AdKind kind, const AdError& error);
     void Present(uint64_t id);
     void Grant(uint64_t id);
     void Close(uint64_t id);

@@ -1,5 +1,9 @@
 #include "platform/services/Analytics.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -56,6 +60,35 @@ std::string NewSessionId()
     return id;
 }
 
+// Where the file's last whole line ends (0 for none), reading back from `end`;
+// -1 if it cannot be read.
+off_t WholeLinesEnd(int fd, off_t end)
+{
+    char buf[512];
+    while (end > 0) {
+        const off_t from = end > static_cast<off_t>(sizeof buf) ? end - static_cast<off_t>(sizeof buf) : 0;
+        const ssize_t n = ::pread(fd, buf, static_cast<size_t>(end - from), from);
+        if (n != end - from) return -1;
+        for (ssize_t i = n; i > 0; --i) {
+            if (buf[i - 1] == '\n') return from + i;
+        }
+        end = from;
+    }
+    return 0;
+}
+
+bool WriteAllAt(int fd, const std::string& text, off_t at)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -106,22 +139,36 @@ void AnalyticsLog::Flush()
 {
     if (!initialized_ || batch_.empty()) return;
     const std::string path = FilePath();
-    std::FILE* f = std::fopen(path.c_str(), "a");
-    if (!f) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
         // Kept for the next flush: a home that comes back loses nothing.
         Debug::LogError("Analytics: cannot append to " + path + "; " + std::to_string(batch_.size()) +
                         " events kept for later");
         return;
     }
+    // The file holds whole lines only. A crash in an earlier append may have
+    // left a torn last line: it is cut off rather than joined onto.
+    off_t end = ::lseek(fd, 0, SEEK_END);
+    const off_t whole = end < 0 ? -1 : WholeLinesEnd(fd, end);
+    if (whole >= 0 && whole != end) {
+        Debug::LogWarning("Analytics: " + path + " ended in a torn line; " + std::to_string(end - whole) +
+                          " bytes cut off");
+        if (::ftruncate(fd, whole) == 0) end = whole;
+    }
     std::string text;
     for (const std::string& line : batch_)
         text += line + "\n";
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) {
+    const bool ok = whole >= 0 && end == whole && WriteAllAt(fd, text, end);
+    if (!ok) {
+        // Whatever part of the batch reached the file goes again, so the
+        // retry writes the batch once and every line stays whole.
+        if (whole >= 0 && end == whole && ::ftruncate(fd, end) != 0)
+            Debug::LogError("Analytics: " + path + " could not be put back after a failed write");
+        ::close(fd);
         Debug::LogError("Analytics: writing " + path + " failed; events kept for later");
         return;
     }
+    ::close(fd);
     batch_.clear();
 }
 

@@ -16,6 +16,32 @@ extern char** environ;
 
 namespace sq {
 
+namespace {
+
+// A refused address is outside input: written with control bytes, quotes and
+// backslashes escaped, it can never start a line of its own in a log.
+std::string Escaped(std::string_view text)
+{
+    static const char* const hex = "0123456789abcdef";
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '\'') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7f) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void ReflectEnum(EnumReflector& r, NetworkReachability*)
 {
     r.Value("NotReachable", NetworkReachability::NotReachable);
@@ -30,18 +56,37 @@ const char* Application::version()
 
 NetworkReachability Application::internetReachability()
 {
+    return PlatformServices::current().deviceReachability();
+}
+
+void Application::SetReachability(NetworkReachability reachability)
+{
     auto& s = PlatformServices::current();
-    if (s.offline) return NetworkReachability::NotReachable;
-    return s.reachability().current();
+    s.reachability = reachability;
+    s.probeReachability = false;
 }
 
 void Application::SetOffline(bool offline)
 {
-    PlatformServices::current().offline = offline;
+    SetReachability(offline ? NetworkReachability::NotReachable
+                            : NetworkReachability::ReachableViaLocalAreaNetwork);
 }
+
 bool Application::offline()
 {
-    return PlatformServices::current().offline;
+    return internetReachability() == NetworkReachability::NotReachable;
+}
+
+void Application::SetOnline(bool online)
+{
+    if (online) SetOffline(false);
+}
+
+void Application::UseReachabilityProbe()
+{
+    auto& s = PlatformServices::current();
+    s.reachabilityProbe();  // its thread starts asking now
+    s.probeReachability = true;
 }
 
 bool Application::OpenURL(std::string_view url)
@@ -53,10 +98,13 @@ bool Application::OpenURL(std::string_view url)
     const bool clean = std::none_of(url.begin(), url.end(),
                                     [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; });
     const size_t schemeEnd = url.find("://");
-    const bool hasHost = schemeEnd != std::string_view::npos && schemeEnd + 3 < url.size();
+    // The authority runs to the first '/', '?' or '#': empty means no host.
+    const size_t hostStart = schemeEnd == std::string_view::npos ? url.size() : schemeEnd + 3;
+    const size_t hostEnd = std::min(url.size(), url.find_first_of("/?#", hostStart));
+    const bool hasHost = hostEnd > hostStart;
     if (!web || !clean || !hasHost) {
-        Debug::LogError("Application.OpenURL: refused '" + std::string(url) +
-                        "' (only http and https addresses open)");
+        Debug::LogError("Application.OpenURL: refused '" + Escaped(url) +
+                        "' (only http and https addresses with a host open)");
         return false;
     }
     auto& s = PlatformServices::current();

@@ -14,14 +14,24 @@ public:
     // The version of this build ("0.1.0").
     static const char* version();
 
-    // The last result of a real reachability check, which runs on a
-    // background thread and never holds up a frame; until the first check
-    // has answered, whether the device has a network interface up. With
-    // the offline switch on, always NotReachable.
+    // The device's reachability. Headless runs never touch the real
+    // network: they read the value set by SetReachability (`--offline`,
+    // `--online`, the console's `network` command), reachable over the local
+    // network until set. After UseReachabilityProbe (the window app), the
+    // last result of a real check on a background thread that never holds
+    // up a frame; until its first answer, whether a network interface is up.
     static NetworkReachability internetReachability();
-    // --offline.
+    // Fixes the reachability (and stops the probe): what the console sets.
+    static void SetReachability(NetworkReachability reachability);
+    // --offline / --online: NotReachable or ReachableViaLocalAreaNetwork.
     static void SetOffline(bool offline);
     static bool offline();
+    // True: reachable over the local network without a real check, as
+    // SetOffline(false). False leaves the reachability as it is (an offline
+    // switch set before still holds).
+    static void SetOnline(bool online);
+    // The window app asks the real network from now on.
+    static void UseReachabilityProbe();
 
     // Hands an http or https address to the desktop's opener (xdg-open),
     // started directly, never through a shell. Anything else is refused with

@@ -7,7 +7,7 @@ namespace sq {
 BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
     : adUnitId_(std::move(adUnitId))
 {
-    id_ = AdRuntime::Current().Create(AdKind::Banner, adUnitId_, this);
+    id_ = AdRuntime::Current().Create(this, adUnitId_);
     AdRuntime::Current().SetBannerLayout(id_, size, position);
 }
 

@@ -6,7 +6,7 @@ namespace sq {
 
 InterstitialAd::InterstitialAd(std::string adUnitId) : adUnitId_(std::move(adUnitId))
 {
-    id_ = AdRuntime::Current().Create(AdKind::Interstitial, adUnitId_, this);
+    id_ = AdRuntime::Current().Create(this, adUnitId_);
 }
 
 InterstitialAd::~InterstitialAd()

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/core/Engine.h"
+#include "platform/core/MainThread.h"
 #include "platform/services/AdRuntime.h"
 #include "platform/services/AnalyticsLog.h"
 #include "platform/services/MainThreadDispatcher.h"
@@ -16,14 +17,15 @@ namespace sq {
 namespace {
 // Read from the SDK's thread; written only while no such thread runs.
 std::atomic<PlatformServices*> g_live{nullptr};
-std::atomic<std::thread::id> g_mainThread{};
 }  // namespace
 
 PlatformServices::PlatformServices() : analytics_(std::make_unique<AnalyticsLog>())
 {
-    g_mainThread.store(std::this_thread::get_id());
     g_live.store(this);
-    if (Engine* e = Engine::currentOrNull()) lastFocus_ = e->input().focused();
+    if (Engine* e = Engine::currentOrNull()) {
+        lastFocus_ = e->input().focused();
+        lastWindowFocus_ = e->input().windowFocused();
+    }
 }
 
 PlatformServices::~PlatformServices()
@@ -38,6 +40,7 @@ PlatformServices::~PlatformServices()
 
 PlatformServices& PlatformServices::current()
 {
+    MainThread::Check("a device or analytics call");
     return Engine::current().SubsystemOf<PlatformServices>(SubsystemSlot::Services);
 }
 
@@ -48,7 +51,7 @@ PlatformServices* PlatformServices::live()
 
 bool MainThreadDispatcher::OnMainThread()
 {
-    return std::this_thread::get_id() == g_mainThread.load();
+    return MainThread::IsCurrent();
 }
 
 AdRuntime& PlatformServices::ads()
@@ -65,10 +68,15 @@ AnalyticsLog& PlatformServices::analytics()
     return *analytics_;
 }
 
-ReachabilityProbe& PlatformServices::reachability()
+ReachabilityProbe& PlatformServices::reachabilityProbe()
 {
     if (!reachability_) reachability_ = std::make_unique<ReachabilityProbe>();
     return *reachability_;
+}
+
+NetworkReachability PlatformServices::deviceReachability()
+{
+    return probeReachability ? reachabilityProbe().current() : reachability;
 }
 
 void PlatformServices::Post(std::function<void()> action)
@@ -92,14 +100,25 @@ void PlatformServices::DrainPosted()
 void PlatformServices::BeginFrame()
 {
     Engine& e = Engine::current();
-    // The focus of the frame before: this frame's input is not read yet.
-    const bool focus = e.input().focused();
-    if (focus != lastFocus_) {
-        lastFocus_ = focus;
-        if (ads_) ads_->FocusChanged(focus);
-        if (!focus) analytics_->Flush();
+    InputState& input = e.input();
+    // App-state notifications follow the window: a full-screen ad is part
+    // of the app, and showing one must not look like a return to it.
+    const bool window = input.pendingWindowFocus();
+    if (window != lastWindowFocus_) {
+        lastWindowFocus_ = window;
+        if (ads_) ads_->FocusChanged(window);
     }
     if (ads_) ads_->RunUntil(e.realTime());
+    // What a phone does around a full-screen ad: focus lost while it shows.
+    input.FeedOverlay(display.overlays > 0);
+    // Focus changes apply in this frame's input, right after: a phone app
+    // sent to the background may be killed before another frame, so the
+    // analytics batch is written now.
+    const bool focus = input.pendingFocus();
+    if (focus != lastFocus_) {
+        lastFocus_ = focus;
+        if (!focus) analytics_->Flush();
+    }
     DrainPosted();
     analytics_->Tick(e.realTime());
     ReapChildren();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Subsystem.h"
+#include "platform/services/NetworkReachability.h"
 
 namespace sq {
 
@@ -56,12 +57,18 @@ public:
         int level = 2;
     } quality;
     int memoryOverrideMb = -1;
-    bool offline = false;
+    // The device's reachability as set from outside (command line, console,
+    // tests): what every headless run reads, so it repeats exactly. Only
+    // with probeReachability (the window app) does the real network answer.
+    NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    bool probeReachability = false;
     bool quitRequested = false;
     int targetFrameRate = -1;
     std::string urlOpener = "xdg-open";
 
-    ReachabilityProbe& reachability();  // started on first use
+    ReachabilityProbe& reachabilityProbe();  // started on first use
+    // What Application::internetReachability answers.
+    NetworkReachability deviceReachability();
     // Children started by OpenURL, reaped without blocking.
     void AdoptChild(pid_t pid);
 
@@ -75,7 +82,7 @@ private:
 
     std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_, running_;
-    bool lastFocus_ = true;
+    bool lastFocus_ = true, lastWindowFocus_ = true;
 };
 
 }  // namespace sq

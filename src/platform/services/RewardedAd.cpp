@@ -6,7 +6,7 @@ namespace sq {
 
 RewardedAd::RewardedAd(std::string adUnitId) : adUnitId_(std::move(adUnitId))
 {
-    id_ = AdRuntime::Current().Create(AdKind::Rewarded, adUnitId_, this);
+    id_ = AdRuntime::Current().Create(this, adUnitId_);
 }
 
 RewardedAd::~RewardedAd()

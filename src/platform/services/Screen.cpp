@@ -1,5 +1,6 @@
 #include "platform/services/Screen.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -9,6 +10,10 @@
 namespace sq {
 
 namespace {
+
+// The smallest resolution SetResolution grants (pixels), unless the display is smaller.
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 180;
 
 PlatformServices::Display& Display()
 {
@@ -68,8 +73,18 @@ void Screen::SetResolution(int width, int height, bool fullScreen, int /*preferr
         return;
     }
     auto& d = Display();
-    d.width = width;
-    d.height = height;
+    // The size comes from a file the player can edit: the display offers no
+    // more than its own size, and a sliver of a window is no game either.
+    const int w = std::clamp(width, std::min(kMinimumWidth, d.displayWidth), d.displayWidth);
+    const int h = std::clamp(height, std::min(kMinimumHeight, d.displayHeight), d.displayHeight);
+    if (w != width || h != height) {
+        Debug::LogWarning("Screen.SetResolution: " + std::to_string(width) + "x" + std::to_string(height) +
+                          " is not offered by the " + std::to_string(d.displayWidth) + "x" +
+                          std::to_string(d.displayHeight) + " display; using " + std::to_string(w) + "x" +
+                          std::to_string(h));
+    }
+    d.width = w;
+    d.height = h;
     d.fullScreen = fullScreen;
 }
 

@@ -22,7 +22,8 @@ public:
     // Every mode the display reports, one per refresh rate, in the platform's order.
     static std::vector<Resolution> resolutions();
 
-    // Sizes of zero or less are refused with a log line.
+    // Sizes of zero or less are refused with a log line; others are clamped,
+    // with a warning, between 320x180 and the display's own size.
     static void SetResolution(int width, int height, bool fullScreen);
     static void SetResolution(int width, int height, bool fullScreen, int preferredRefreshRate);
 

@@ -114,6 +114,49 @@ INSTANTIATE_TEST_SUITE_P(
                                false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A step is climbed or not by its height, whatever the frame rate: the edge's
+// normal as the capsule meets it changes with how far one frame takes it.
+TEST_F(CharacterControllerTest, ClimbsStepsAlikeAtEveryFrameRate)
+{
+    struct Case {
+        float fps, step, slopeLimit;
+        bool climbs;
+    };
+    const Case cases[] = {
+        {60, 0.25f, 45, true}, {144, 0.25f, 45, true}, {15, 0.25f, 45, true},  {60, 0.2f, 30, true},
+        {144, 0.2f, 30, true}, {60, 0.45f, 45, false}, {144, 0.45f, 45, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fps) + " fps, step " + std::to_string(c.step) + ", slope limit " +
+                     std::to_string(c.slopeLimit));
+        GameObject& step = MakeBox("Step", {0, c.step / 2, 6}, {4, c.step, 8});
+        const float x = -15.0f + 5.0f * static_cast<float>(n++);  // each walker on its own lane
+        step.transform().setPosition({x, c.step / 2, 6});
+        CharacterController& cc = MakeWalker("Snake", {x, 1.1f, 0});
+        cc.stepOffset = 0.3f;
+        cc.slopeLimit = c.slopeLimit;
+        const float dt = 1.0f / c.fps;
+        float fall = 0;
+        for (long i = 0; i < std::lround(2.5f / dt); ++i) {
+            fall = cc.isGrounded() ? -1.0f : fall - 9.81f * dt;
+            cc.Move({0, fall * dt, 3 * dt});
+            engine.Frame(dt);
+        }
+        const Vector3 p = cc.transform().position();
+        if (c.climbs) {
+            EXPECT_GT(p.z, 6.0f);
+            EXPECT_NEAR(p.y - 1.0f, c.step, 0.12f) << "standing on the step";
+        } else {
+            EXPECT_LT(p.z, 2.1f);
+            EXPECT_LT(p.y - 1.0f, 0.12f);
+        }
+        Destroy(cc.gameObject());
+        Destroy(step);
+        engine.Frame(dt);
+    }
+}
+
 TEST_F(CharacterControllerTest, SlidesAlongAWallAndReportsItsNormal)
 {
     MakeBox("Wall", {2.5f, 1, 0}, {1, 2, 20});

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "PhysicsTestKit.h"
+#include "platform/core/Time.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/physics/TerrainCollider.h"
 
 namespace sq {
 namespace {
@@ -149,6 +151,88 @@ INSTANTIATE_TEST_SUITE_P(Axes, JointLimits,
                                            Bend{"SwingAboutY", {0, 30, 0}, 15},
                                            Bend{"SwingAboutZ", {0, 0, -30}, 25}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sq
+
+namespace sq {
+namespace {
+
+using namespace testkit;
+
+class BodySwitchTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterPhysicsTypes(); }
+    Engine engine;
+};
+
+// A bone moved by the animation and then let go (a ragdoll at death) keeps
+// the motion it had; one that was teleported first starts from rest.
+TEST_F(BodySwitchTest, KinematicTurnedDynamicKeepsItsRealMotionNotItsTeleport)
+{
+    struct Case {
+        const char* what;
+        float teleport;  // metres jumped along x in one frame before the switch
+        float carry;     // m/s along x for the half second before
+        float expectX;   // speed along x just after the switch
+    };
+    const Case cases[] = {{"teleported 10 m", 10, 0, 0}, {"carried at 3 m/s", 0, 3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& bone = MakeBox("Bone", {0, 20, 0}, {0.3f, 0.3f, 0.3f});
+        Rigidbody& rb = bone.AddComponent<Rigidbody>();
+        rb.isKinematic = true;
+        // One physics step a frame, so each step sees one frame's motion.
+        const float step = Time::fixedDeltaTime;
+        engine.Frame(step);
+        for (int i = 0; i < 25; ++i) {
+            bone.transform().Translate({c.carry * step, 0, 0}, Space::World);
+            engine.Frame(step);
+        }
+        if (c.teleport > 0) {
+            bone.transform().Translate({c.teleport, 0, 0}, Space::World);
+            engine.Frame(step);
+        }
+        rb.isKinematic = false;
+        engine.Frame(step);
+        EXPECT_NEAR(rb.velocity().x, c.expectX, 0.3f);
+        EXPECT_LT(rb.velocity().magnitude(), c.carry + 1.0f);
+        Destroy(bone);
+        engine.Frame(kFrame);
+    }
+}
+
+// Small fast bodies are swept along each step instead of jumping through
+// thin things: a 0.15 m ball at 40 m/s onto the terrain, and at 60 m/s into
+// a 1 m box.
+TEST_F(BodySwitchTest, SmallFastBodiesDoNotPassThroughWhatTheyHit)
+{
+    GameObject& land = GameObject::Create("Land");
+    land.transform().setPosition({-20, 0, -20});
+    auto& terrain = land.AddComponent<TerrainCollider>();
+    terrain.resolution = 9;
+    terrain.size = {40, 2, 40};
+    terrain.heights.assign(81, 0.0f);
+    MakeBox("Wall", {10, 3, 0}, {1, 4, 20});
+
+    struct Shot {
+        Vector3 from, velocity;
+    };
+    const Shot shots[] = {{{0, 3, 0}, {0, -40, 0}}, {{0, 3, 0}, {60, 0, 0}}};
+    std::vector<Rigidbody*> balls;
+    for (const Shot& s : shots) {
+        GameObject& ball = GameObject::Create("Ball");
+        ball.transform().setPosition(s.from + Vector3{0, 0, 5.0f * static_cast<float>(balls.size())});
+        ball.AddComponent<SphereCollider>().radius = 0.15f;
+        Rigidbody& rb = ball.AddComponent<Rigidbody>();
+        rb.useGravity = false;
+        rb.setVelocity(s.velocity);
+        balls.push_back(&rb);
+    }
+    Frames(engine, 30);
+    EXPECT_GT(balls[0]->transform().position().y, -0.05f) << "fell through the terrain";
+    EXPECT_LT(balls[1]->transform().position().x, 9.6f) << "passed through the wall";
+}
 
 }  // namespace
 }  // namespace sq

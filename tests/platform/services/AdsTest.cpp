@@ -5,9 +5,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Component.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/services/AdNetwork.h"
+#include "platform/services/Application.h"
 #include "platform/services/AppOpenAd.h"
 #include "platform/services/AppStateEventNotifier.h"
 #include "platform/services/BannerView.h"
@@ -215,6 +218,187 @@ TEST_F(AdsTest, FocusChangesArriveAsAppStateNotificationsFromTheSdkThread)
     EXPECT_EQ(states, (std::vector<std::string>{"Background", "Foreground"}));
     EXPECT_NE(thread, mainThread);
 }
+
+// A handler may destroy its own ad while the SDK presents it; the SDK then
+// raises nothing more for it and takes its overlay away.
+class DestroyWhilePresentingTest : public AdsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DestroyWhilePresentingTest, LeavesNoOverlayAndRaisesNothingMore)
+{
+    AdNetworkProfile profile;
+    profile.eventsOnSdkThread = true;  // the handler runs inside the SDK's present step
+    AdNetwork::SetProfile(profile);
+    auto ad = std::make_unique<RewardedAd>(kTestRewarded);
+    std::vector<std::string> log;
+    auto destroyAt = [&](int step, const char* name) {
+        log.push_back(name);
+        if (step == GetParam()) ad.reset();
+    };
+    ad->OnAdOpening += [&] { destroyAt(0, "opening"); };
+    ad->OnAdDidRecordImpression += [&] { destroyAt(1, "impression"); };
+    ad->OnPaidEvent += [&](const AdValue&) { destroyAt(2, "paid"); };
+    ad->OnUserEarnedReward += [&](const Reward&) { log.push_back("reward"); };
+    ad->LoadAd({});
+    Frames(30);
+    ASSERT_TRUE(ad && ad->IsLoaded());
+    ad->Show();
+    Frames(60 * 16);  // past the rewarded duration
+    const std::vector<std::string> all{"opening", "impression", "paid"};
+    EXPECT_EQ(log, std::vector<std::string>(all.begin(), all.begin() + GetParam() + 1));
+    EXPECT_FALSE(Screen::overlayShown());
+    EXPECT_TRUE(engine.input().focused());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DestroyWhilePresentingTest, ::testing::Values(0, 1, 2),
+                         [](const auto& info) {
+                             return std::string(info.param == 0 ? "Opening"
+                                                : info.param == 1 ? "Impression"
+                                                                  : "Paid");
+                         });
+
+TEST_F(AdsTest, RewardedAdPaysOnlyOnceWatched)
+{
+    struct Case {
+        const char* what;
+        int framesBeforeClosing;
+        bool (*close)();
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"skipped at once", 2, &AdNetwork::SkipFullScreenAd, {"opening", "closed"}},
+        {"skipped a second before the end", 60 * 14, &AdNetwork::SkipFullScreenAd, {"opening", "closed"}},
+        {"skipped after the end", 60 * 15 + 2, &AdNetwork::SkipFullScreenAd,
+         {"opening", "reward Reward 10", "closed"}},
+        {"closed after the end", 60 * 15 + 2, &AdNetwork::CloseFullScreenAd,
+         {"opening", "reward Reward 10", "closed"}},  // paid once only
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        WatchedAd watched(log);
+        watched.ad.LoadAd({});
+        Frames(30);
+        log.clear();
+        watched.ad.Show();
+        Frames(c.framesBeforeClosing);
+        ASSERT_TRUE(c.close()) << c.what;
+        Frames(1);
+        EXPECT_EQ(log, c.expected) << c.what;
+    }
+}
+
+TEST_F(AdsTest, ReloadingAnAdThatShowsFailsToLoadAndKeepsItOnScreen)
+{
+    InterstitialAd ad(kTestBanner);
+    std::vector<std::string> log;
+    ad.OnAdLoaded += [&] { log.push_back("loaded"); };
+    ad.OnAdFailedToLoad += [&](const AdError& e) { log.push_back("failed " + std::to_string(e.code)); };
+    ad.OnAdClosed += [&] { log.push_back("closed"); };
+    ad.LoadAd({});
+    Frames(30);
+    ad.Show();
+    Frames(1);
+    ad.LoadAd({});
+    Frames(30);
+    EXPECT_TRUE(Screen::overlayShown());
+    ASSERT_TRUE(AdNetwork::CloseFullScreenAd());
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"loaded", "failed 0", "closed"}));
+}
+
+// What the game sees while a full-screen ad covers it: as on a phone, focus
+// goes when it opens and comes back when it closes, in the frame the
+// opening and closing events arrive; the app-state notifications, which
+// follow the window, stay quiet (an app-open ad must not follow every ad).
+struct FocusWatcher : Component {
+    std::vector<std::string>* log = nullptr;
+    void OnApplicationFocus(bool focus) override { log->push_back(focus ? "focus" : "no focus"); }
+};
+
+TEST_F(AdsTest, FullScreenAdTakesTheFocusWhileItShows)
+{
+    std::vector<std::string> log;
+    GameObject& go = GameObject::Create("Watcher");
+    go.AddComponent<FocusWatcher>().log = &log;
+    AppStateEventNotifier::Subscribe([&](AppState s) { log.push_back(AppStateName(s)); });
+    InterstitialAd ad(kTestBanner);
+    ad.OnAdOpening += [&] { log.push_back("opening"); };
+    ad.OnAdClosed += [&] { log.push_back("closed"); };
+    ad.LoadAd({});
+    Frames(30);
+    ad.Show();
+    Frames(1);
+    EXPECT_FALSE(engine.input().focused());
+    Frames(5);
+    ASSERT_TRUE(AdNetwork::CloseFullScreenAd());
+    Frames(1);
+    EXPECT_TRUE(engine.input().focused());
+    EXPECT_EQ(log, (std::vector<std::string>{"opening", "no focus", "closed", "focus"}));
+}
+
+TEST_F(AdsTest, DeviceReachabilityAndTheAdNetworkAreSeparate)
+{
+    auto load = [&] {
+        std::string outcome = "none";
+        InterstitialAd ad(kTestBanner);
+        ad.OnAdLoaded += [&] { outcome = "loaded"; };
+        ad.OnAdFailedToLoad += [&](const AdError& e) { outcome = "failed " + std::to_string(e.code); };
+        ad.LoadAd({});
+        Frames(30);
+        return outcome;
+    };
+    // A headless run is online until told otherwise, whatever the machine's network.
+    EXPECT_EQ(Application::internetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(load(), "loaded");
+    Application::SetOffline(true);  // --offline: the ad network follows the device
+    EXPECT_TRUE(AdNetwork::offline());
+    EXPECT_EQ(load(), "failed 2");
+    AdNetwork::SetOffline(false);  // `ad offline off` brings the ad network back alone
+    EXPECT_EQ(load(), "loaded");
+    EXPECT_EQ(Application::internetReachability(), NetworkReachability::NotReachable);
+    Application::SetOffline(false);
+    AdNetwork::SetOffline(true);
+    EXPECT_EQ(load(), "failed 2");
+    EXPECT_EQ(Application::internetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+    AdNetwork::FollowDeviceReachability();
+    EXPECT_EQ(load(), "loaded");
+}
+
+#if SQ_DEVELOPMENT_BUILD
+// A handler raised on the SDK's thread that touches the world passes every
+// run in which the threads do not happen to meet; the check makes it fail
+// every time.
+TEST(MainThreadDeathTest, WorldChangesFromTheSdkThreadStopTheDevelopmentBuild)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Engine engine;
+            AdNetworkProfile profile;
+            profile.eventsOnSdkThread = true;
+            AdNetwork::SetProfile(profile);
+            InterstitialAd ad(kTestBanner);
+            ad.OnAdLoaded += [] { GameObject::Create("Reward coin"); };
+            ad.LoadAd({});
+            for (int i = 0; i < 30; ++i)
+                engine.Frame(1.0f / 60);
+        },
+        "GameObject::Create called off the main thread");
+}
+
+TEST(MainThreadDeathTest, HandedOverWorkRunsOnTheMainThread)
+{
+    Engine engine;
+    AdNetworkProfile profile;
+    profile.eventsOnSdkThread = true;
+    AdNetwork::SetProfile(profile);
+    InterstitialAd ad(kTestBanner);
+    ad.OnAdLoaded += [] { MainThreadDispatcher::Enqueue([] { GameObject::Create("Reward coin"); }); };
+    ad.LoadAd({});
+    for (int i = 0; i < 30; ++i)
+        engine.Frame(1.0f / 60);
+    EXPECT_NE(GameObject::Find("Reward coin"), nullptr);
+}
+#endif
 
 }  // namespace
 }  // namespace sq

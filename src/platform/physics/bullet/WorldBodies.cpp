@@ -48,6 +48,11 @@ void PhysicsWorld::Impl::BuildBody(BodyRecord& b)
     if (b.body) {
         linear = Sq(b.body->getLinearVelocity());
         angular = Sq(b.body->getAngularVelocity());
+        if (b.kinematic) {
+            // Turning dynamic: the motion the last step carried it by, within reason.
+            linear = Vector3::ClampMagnitude(linear, kMaxSwitchSpeed);
+            angular = Vector3::ClampMagnitude(angular, kMaxSwitchAngularSpeed);
+        }
     }
     RemoveBodyFromWorld(b);
     b.rebuild = false;
@@ -118,6 +123,7 @@ void PhysicsWorld::Impl::BuildBody(BodyRecord& b)
         b.body->setCollisionShape(shape);
     }
     b.body->setCenterOfMassTransform(pose * b.offset);
+    SetSweptCollision(b);
     b.mass = -1;  // forces the settings below to be applied in full
     ApplyBodySettings(b);
     world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
@@ -141,6 +147,25 @@ void PhysicsWorld::Impl::BuildBody(BodyRecord& b)
     for (auto& c : colliders) {
         if (c->mode == Mode::Follower && c->body == &b) c->placePending = true;
     }
+}
+
+void PhysicsWorld::Impl::SetSweptCollision(BodyRecord& b)
+{
+    // A body that moves further in one step than the ball inside its
+    // smallest dimension could pass through a thin wall, or the ground,
+    // between two steps; past that speed Bullet sweeps a sphere that size
+    // along the step and stops the body at what it meets. Slower bodies pay
+    // nothing for it.
+    if (b.kinematic || b.info.empty) {
+        b.body->setCcdMotionThreshold(0);
+        return;
+    }
+    btVector3 lo, hi;
+    b.body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 half = (hi - lo) * 0.5f;
+    const btScalar inner = std::max<btScalar>(std::min({half.x(), half.y(), half.z()}), 1e-3f);
+    b.body->setCcdMotionThreshold(inner * 0.5f);
+    b.body->setCcdSweptSphereRadius(inner * 0.9f);
 }
 
 void PhysicsWorld::Impl::ApplyBodySettings(BodyRecord& b)

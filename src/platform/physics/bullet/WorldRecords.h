@@ -53,6 +53,14 @@ constexpr float kFriction = 0.6f;
 // moved by game code, not by us: it is teleported there.
 constexpr float kTeleportDistance = 1e-4f;
 constexpr float kTeleportDot = 1.0f - 1e-6f;
+// A kinematic body that moved faster than this in one step was put there
+// (respawned, snapped back), not carried: it gets no speed from the jump, so
+// it neither shoves what it lands in nor keeps the speed when it turns dynamic.
+constexpr float kKinematicTeleportSpeed = 30.0f;  // m/s
+// What a body switched from kinematic to dynamic keeps of its recent motion
+// at most (a ragdoll at death): a bone flung faster looks like an explosion.
+constexpr float kMaxSwitchSpeed = 20.0f;         // m/s
+constexpr float kMaxSwitchAngularSpeed = 30.0f;  // rad/s
 
 // Damping in Bullet multiplies velocity by (1 - d)^dt; drag as the scene
 // gives it multiplies by 1 / (1 + drag dt) per step.
@@ -261,6 +269,7 @@ struct PhysicsWorld::Impl {
     // Bodies.
     void BuildBody(BodyRecord& b);
     void ApplyBodySettings(BodyRecord& b);
+    void SetSweptCollision(BodyRecord& b);
     void RemoveBodyFromWorld(BodyRecord& b);
     void ApplyGravity(BodyRecord& b);
     void WriteBack();

@@ -142,7 +142,14 @@ void PhysicsWorld::Impl::SyncBodies()
             if (!Same(tp, b.writtenPosition) || !Same(tq, b.writtenRotation)) {
                 // Only the pose: Bullet takes the kinematic velocity from the
                 // change since the last step, so the body pushes what it meets.
-                b.body->setWorldTransform(Bt(tp, tq) * b.offset);
+                const btTransform target = Bt(tp, tq) * b.offset;
+                b.body->setWorldTransform(target);
+                if (Vector3::Distance(tp, b.writtenPosition) > kKinematicTeleportSpeed * stepLength) {
+                    // A jump: no change to take a speed from.
+                    b.body->setInterpolationWorldTransform(target);
+                    b.body->setLinearVelocity(btVector3(0, 0, 0));
+                    b.body->setAngularVelocity(btVector3(0, 0, 0));
+                }
                 moved = true;
             }
         } else if (Vector3::Distance(tp, b.writtenPosition) > kTeleportDistance ||

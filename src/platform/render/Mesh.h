@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Asset.h"
+#include "platform/core/Color.h"
+#include "platform/core/Vector2.h"
+#include "platform/core/Vector3.h"
+#include "platform/render/Bounds.h"
+
+namespace sq {
+
+// Triangles to draw: positions, normals, vertex colours and texture
+// coordinates (one each per vertex) and indices, three per triangle, ordered
+// so that (b - a) x (c - a) points out of the front (clockwise seen from the
+// front in this left-handed world). Built by code (MeshBuilder, the content
+// generators) or read from a file; the renderer uploads it again whenever its
+// version moves on.
+class Mesh : public Asset {
+public:
+    std::vector<Vector3> vertices;  // metres, local to the object
+    std::vector<Vector3> normals;   // unit length; empty: computed by RecalculateNormals
+    std::vector<Color> colors;      // empty: white
+    std::vector<Vector2> uv;        // empty: (0, 0)
+    std::vector<uint32_t> triangles;
+
+    Mesh() = default;
+    ~Mesh() override;
+
+    // Tells the renderer the data changed; also refreshes the bounds.
+    void MarkChanged();
+    uint32_t version() const { return version_; }
+    const Bounds& bounds() const { return bounds_; }
+    void RecalculateBounds();
+    // Smooth normals: each vertex the area-weighted average of its triangles.
+    void RecalculateNormals();
+    void Clear();
+    // Checks the arrays agree (lengths, indices in range); logs what is wrong.
+    bool Validate() const;
+
+    // Reads a Wavefront OBJ file (v, vn, vt, f; "v x y z r g b" colours).
+    // Faces with more than three corners are fanned. Logs and returns false on
+    // a file that cannot be read, leaving the mesh empty.
+    bool LoadObj(const std::string& path);
+    // The same from text already in memory; `source` names it in log lines.
+    bool ParseObj(std::string_view text, std::string_view source);
+
+    // Renderer bookkeeping: the backend's slot for this mesh (0: none yet).
+    uint32_t gpuSlot = 0;
+
+private:
+    uint32_t version_ = 1;
+    Bounds bounds_;
+};
+
+}  // namespace sq

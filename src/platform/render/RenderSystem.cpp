@@ -1,0 +1,203 @@
+#include "platform/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "platform/cameras/Camera.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Light.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Tube.h"
+#include "platform/render/null/NullBackend.h"
+#include "platform/services/Screen.h"
+
+namespace sq {
+
+RenderSystem::RenderSystem() : RenderSystem(std::make_unique<NullBackend>()) {}
+
+RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
+    : backend_(backend ? std::move(backend) : std::make_unique<NullBackend>()), quality_(RenderQuality::ForLevel(1))
+{
+}
+
+RenderSystem::~RenderSystem() = default;
+
+RenderSystem& RenderSystem::Get()
+{
+    return Engine::current().SubsystemOf<RenderSystem>(SubsystemSlot::Render);
+}
+
+RenderSystem* RenderSystem::currentOrNull()
+{
+    Engine* e = Engine::currentOrNull();
+    return e ? static_cast<RenderSystem*>(e->subsystem(SubsystemSlot::Render)) : nullptr;
+}
+
+void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend)
+{
+    backend_ = backend ? std::move(backend) : std::make_unique<NullBackend>();
+}
+
+void RenderSystem::SetQualityLevel(int level)
+{
+    quality_ = RenderQuality::ForLevel(level);
+}
+
+void RenderSystem::SetTargetSize(int width, int height)
+{
+    targetWidth_ = std::max(width, 0);
+    targetHeight_ = std::max(height, 0);
+}
+
+void RenderSystem::Register(MeshRenderer& r)
+{
+    if (r.handle_.valid()) return;
+    r.handle_ = world_.Create();
+    renderers_.push_back(&r);
+}
+
+void RenderSystem::Unregister(MeshRenderer& r)
+{
+    world_.Destroy(r.handle_);
+    r.handle_ = {};
+    renderers_.erase(std::remove(renderers_.begin(), renderers_.end(), &r), renderers_.end());
+}
+
+void RenderSystem::Register(Light& l)
+{
+    if (std::find(lights_.begin(), lights_.end(), &l) == lights_.end()) lights_.push_back(&l);
+    if (lights_.size() > 1 && !warnedSecondLight_) {
+        warnedSecondLight_ = true;
+        Debug::LogWarning("Light: a scene has one sun; " + l.gameObject().path() + " is ignored while " +
+                              lights_.front()->gameObject().path() + " shines",
+                          &l);
+    }
+}
+
+void RenderSystem::Unregister(Light& l)
+{
+    lights_.erase(std::remove(lights_.begin(), lights_.end(), &l), lights_.end());
+    if (lights_.size() <= 1) warnedSecondLight_ = false;
+}
+
+void RenderSystem::Register(Tube& t)
+{
+    if (std::find(tubes_.begin(), tubes_.end(), &t) == tubes_.end()) tubes_.push_back(&t);
+}
+
+void RenderSystem::Unregister(Tube& t)
+{
+    tubes_.erase(std::remove(tubes_.begin(), tubes_.end(), &t), tubes_.end());
+}
+
+void RenderSystem::ReleaseMesh(const Mesh& mesh)
+{
+    backend_->ReleaseMesh(mesh);
+}
+
+void RenderSystem::Sync()
+{
+    for (Tube* t : tubes_) t->Rebuild();
+    for (MeshRenderer* r : renderers_) {
+        RenderEntity* e = world_.Get(r->handle_);
+        if (!e) continue;
+        const Transform& t = r->transform();
+        const Matrix4 world = Matrix4::TRS(t.position(), t.rotation(), t.lossyScale());
+        const MeshFilter* filter = r->GetComponent<MeshFilter>();
+        const Mesh* mesh = filter ? filter->mesh.get() : nullptr;
+        const bool moved = world != e->world;
+        const bool meshChanged = mesh != e->mesh || (mesh && mesh->version() != e->meshVersion);
+        if (moved) e->world = world;
+        if (meshChanged) {
+            e->mesh = mesh;
+            e->meshVersion = mesh ? mesh->version() : 0;
+        }
+        if ((moved || meshChanged) && mesh) e->worldBounds = mesh->bounds().Transformed(world);
+        if (!mesh) e->worldBounds = Bounds{};
+        if (!(e->material == r->material)) e->material = r->material;
+        e->castShadows = r->castShadows;
+        e->receiveShadows = r->receiveShadows;
+    }
+
+    light_ = LightState{};
+    if (!lights_.empty()) {
+        const Light& l = *lights_.front();
+        light_.direction = l.transform().forward().normalized();
+        light_.color = l.color;
+        light_.intensity = l.intensity;
+        light_.ambient = l.ambientColor;
+        light_.fogColor = l.fogColor;
+        light_.fogStart = l.fogStart;
+        light_.fogEnd = std::max(l.fogEnd, l.fogStart + 0.01f);
+        light_.skyTop = l.skyTopColor;
+        light_.skyHorizon = l.skyHorizonColor;
+        light_.shadows = l.shadows;
+        light_.shadowStrength = l.shadowStrength;
+        light_.present = true;
+    } else {
+        // No sun: a soft light from above so that a bare scene still shows its shapes.
+        light_.direction = Vector3{0.3f, -1, 0.4f}.normalized();
+    }
+}
+
+void RenderSystem::PlaceView(int width, int height)
+{
+    view_.width = width;
+    view_.height = height;
+    const Camera* camera = Camera::main();
+    view_.valid = camera != nullptr && width > 0 && height > 0;
+    if (!view_.valid) return;
+    const Transform& t = camera->transform();
+    view_.position = t.position();
+    const Quaternion rotation = t.rotation();
+    view_.forward = rotation * Vector3::forward();
+    view_.fieldOfView = camera->fieldOfView();
+    view_.nearPlane = std::max(camera->nearClipPlane, 0.01f);
+    view_.farPlane = std::max(camera->farClipPlane, view_.nearPlane + 0.01f);
+    view_.view = Matrix4::View(view_.position, rotation);
+    view_.projection = Matrix4::Perspective(view_.fieldOfView, static_cast<float>(width) / static_cast<float>(height),
+                                            view_.nearPlane, view_.farPlane);
+    view_.viewProjection = view_.projection * view_.view;
+}
+
+void RenderSystem::Draw()
+{
+    const int width = targetWidth_ > 0 ? targetWidth_ : Screen::width();
+    const int height = targetHeight_ > 0 ? targetHeight_ : Screen::height();
+    PlaceView(width, height);
+    world_.BuildDrawList(view_, quality_.drawDistance, drawList_);
+    if (quality_.shadows && light_.shadows && view_.valid) {
+        world_.CollectShadowCasters(view_.position + view_.forward * (quality_.shadowDistance * 0.5f),
+                                    quality_.shadowDistance, shadowList_);
+    } else {
+        shadowList_.clear();
+    }
+    RenderFrame frame;
+    frame.world = &world_;
+    frame.opaqueAndTransparent = &drawList_;
+    frame.shadowCasters = &shadowList_;
+    frame.view = view_;
+    frame.light = light_;
+    frame.quality = quality_;
+    frame.width = width;
+    frame.height = height;
+    backend_->Render(frame);
+}
+
+void RenderSystem::LateFrame(float)
+{
+    Sync();
+    Draw();
+}
+
+void RenderSystem::DrawNow()
+{
+    Sync();
+    Draw();
+}
+
+}  // namespace sq

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Subsystem.h"
+#include "platform/render/RenderBackend.h"
+#include "platform/render/RenderQuality.h"
+#include "platform/render/RenderWorld.h"
+
+namespace sq {
+
+class Light;
+class Mesh;
+class MeshRenderer;
+class Tube;
+
+// The render slot of the frame. Renderer components register here while
+// enabled; at the end of the frame it rebuilds the tubes, reads back what
+// changed into the render world, places the view on the main camera, culls
+// and sorts one draw list and hands it to the backend. The lists are kept
+// from frame to frame: a steady scene allocates nothing.
+class RenderSystem final : public Subsystem {
+public:
+    RenderSystem();
+    explicit RenderSystem(std::unique_ptr<RenderBackend> backend);
+    ~RenderSystem() override;
+
+    // The running engine's render system (installed with the null backend on first use).
+    static RenderSystem& Get();
+    static RenderSystem* currentOrNull();
+
+    void LateFrame(float unscaledDt) override;
+
+    void SetBackend(std::unique_ptr<RenderBackend> backend);
+    RenderBackend& backend() const { return *backend_; }
+
+    // Quality level 0..2 (see RenderQuality::ForLevel), or explicit settings.
+    void SetQualityLevel(int level);
+    void SetQuality(const RenderQuality& quality) { quality_ = quality; }
+    const RenderQuality& quality() const { return quality_; }
+
+    // The size frames are drawn at; 0 x 0 follows the screen.
+    void SetTargetSize(int width, int height);
+
+    // Brings the render world up to date and draws one frame now, without
+    // advancing the world (screenshots, benchmarks).
+    void DrawNow();
+
+    // Registration by the components' OnEnable / OnDisable.
+    void Register(MeshRenderer& r);
+    void Unregister(MeshRenderer& r);
+    void Register(Light& l);
+    void Unregister(Light& l);
+    void Register(Tube& t);
+    void Unregister(Tube& t);
+    void ReleaseMesh(const Mesh& mesh);
+
+    // What the last frame drew (tests and the inspector read these).
+    const RenderWorld& world() const { return world_; }
+    const std::vector<DrawItem>& drawList() const { return drawList_; }
+    const ViewState& view() const { return view_; }
+    const LightState& light() const { return light_; }
+    const Light* activeLight() const { return lights_.empty() ? nullptr : lights_.front(); }
+    size_t rendererCount() const { return renderers_.size(); }
+
+private:
+    void Sync();
+    void PlaceView(int width, int height);
+    void Draw();
+
+    std::unique_ptr<RenderBackend> backend_;
+    RenderWorld world_;
+    RenderQuality quality_;
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<Light*> lights_;
+    std::vector<Tube*> tubes_;
+    std::vector<DrawItem> drawList_, shadowList_;
+    ViewState view_;
+    LightState light_;
+    int targetWidth_ = 0, targetHeight_ = 0;
+    bool warnedSecondLight_ = false;
+};
+
+}  // namespace sq

@@ -1,0 +1,162 @@
+#include "platform/render/RenderWorld.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/render/Mesh.h"
+
+namespace sq {
+
+RenderHandle RenderWorld::Create()
+{
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(entities_.size());
+        entities_.emplace_back();
+    }
+    RenderEntity& e = entities_[index];
+    const uint32_t generation = e.generation;
+    e = RenderEntity{};
+    e.generation = generation;
+    e.alive = true;
+    ++live_;
+    return {index, generation};
+}
+
+void RenderWorld::Destroy(RenderHandle h)
+{
+    RenderEntity* e = Get(h);
+    if (!e) return;
+    e->alive = false;
+    e->mesh = nullptr;
+    e->material = Material{};
+    // Generation 0 means "no entity": skip it when the counter wraps.
+    if (++e->generation == 0) e->generation = 1;
+    free_.push_back(h.index);
+    --live_;
+}
+
+bool RenderWorld::IsAlive(RenderHandle h) const
+{
+    return h.valid() && h.index < entities_.size() && entities_[h.index].alive &&
+           entities_[h.index].generation == h.generation;
+}
+
+RenderEntity* RenderWorld::Get(RenderHandle h)
+{
+    return IsAlive(h) ? &entities_[h.index] : nullptr;
+}
+
+const RenderEntity* RenderWorld::Get(RenderHandle h) const
+{
+    return IsAlive(h) ? &entities_[h.index] : nullptr;
+}
+
+void RenderWorld::Clear()
+{
+    for (uint32_t i = 0; i < entities_.size(); ++i) {
+        if (entities_[i].alive) Destroy({i, entities_[i].generation});
+    }
+}
+
+namespace {
+
+struct Plane {
+    Vector3 n;
+    float d;
+};
+
+// The six planes of a view-projection matrix, pointing inwards.
+void FrustumPlanes(const Matrix4& m, Plane (&out)[6])
+{
+    auto row = [&](int r) { return std::array<float, 4>{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
+    const auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const std::array<float, 4> rows[6] = {
+        {r3[0] + r0[0], r3[1] + r0[1], r3[2] + r0[2], r3[3] + r0[3]},
+        {r3[0] - r0[0], r3[1] - r0[1], r3[2] - r0[2], r3[3] - r0[3]},
+        {r3[0] + r1[0], r3[1] + r1[1], r3[2] + r1[2], r3[3] + r1[3]},
+        {r3[0] - r1[0], r3[1] - r1[1], r3[2] - r1[2], r3[3] - r1[3]},
+        {r3[0] + r2[0], r3[1] + r2[1], r3[2] + r2[2], r3[3] + r2[3]},
+        {r3[0] - r2[0], r3[1] - r2[1], r3[2] - r2[2], r3[3] - r2[3]},
+    };
+    for (int i = 0; i < 6; ++i) {
+        Vector3 n{rows[i][0], rows[i][1], rows[i][2]};
+        const float len = n.magnitude();
+        out[i] = {len > 0 ? n / len : n, len > 0 ? rows[i][3] / len : rows[i][3]};
+    }
+}
+
+bool BoxInside(const Plane (&planes)[6], const Bounds& b)
+{
+    const Vector3 c = b.center(), e = b.extents();
+    for (const Plane& p : planes) {
+        const float r = e.x * std::fabs(p.n.x) + e.y * std::fabs(p.n.y) + e.z * std::fabs(p.n.z);
+        if (Vector3::Dot(p.n, c) + p.d < -r) return false;
+    }
+    return true;
+}
+
+uint64_t Bits(uint64_t value, int width, int shift)
+{
+    return (value & ((uint64_t{1} << width) - 1)) << shift;
+}
+
+}  // namespace
+
+uint64_t RenderWorld::SortKey(const RenderEntity& e, const ViewState& view)
+{
+    // Depth along the view axis in centimetres, 24 bits (out to 167 km).
+    const float depth = std::max(Vector3::Dot(e.worldBounds.center() - view.position, view.forward), 0.0f);
+    const uint64_t d = static_cast<uint64_t>(std::min(depth * 100.0f, 16777215.0f));
+    const uint64_t shader = static_cast<uint64_t>(e.material.shader);
+    if (e.material.transparent()) {
+        // Far to near: the inverted depth sorts first; the blend mode next.
+        return Bits(1, 1, 63) | Bits(0xFFFFFFu - d, 24, 39) | Bits(shader, 4, 35);
+    }
+    const uint64_t texture = e.material.mainTexture ? static_cast<uint64_t>(e.material.mainTexture->GetInstanceID()) : 0;
+    const uint64_t mesh = e.mesh ? static_cast<uint64_t>(e.mesh->GetInstanceID()) : 0;
+    return Bits(shader, 4, 59) | Bits(texture, 16, 43) | Bits(mesh, 19, 24) | Bits(d, 24, 0);
+}
+
+void RenderWorld::BuildDrawList(const ViewState& view, float drawDistance, std::vector<DrawItem>& out) const
+{
+    out.clear();
+    if (!view.valid) return;
+    Plane planes[6];
+    FrustumPlanes(view.viewProjection, planes);
+    const float reach = std::min(drawDistance, view.farPlane);
+    for (uint32_t i = 0; i < entities_.size(); ++i) {
+        const RenderEntity& e = entities_[i];
+        if (!e.alive || !e.mesh || e.worldBounds.empty()) continue;
+        if (!BoxInside(planes, e.worldBounds)) continue;
+        // Beyond the draw distance the whole box must be out before it goes.
+        const float radius = e.worldBounds.extents().magnitude();
+        if (Vector3::Distance(e.worldBounds.center(), view.position) - radius > reach) continue;
+        out.push_back({SortKey(e, view), i});
+    }
+    std::sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.key != b.key ? a.key < b.key : a.entity < b.entity;
+    });
+}
+
+void RenderWorld::CollectShadowCasters(const Vector3& centre, float range, std::vector<DrawItem>& out) const
+{
+    out.clear();
+    for (uint32_t i = 0; i < entities_.size(); ++i) {
+        const RenderEntity& e = entities_[i];
+        if (!e.alive || !e.mesh || !e.castShadows || e.worldBounds.empty() || e.material.transparent()) continue;
+        const float radius = e.worldBounds.extents().magnitude();
+        if (Vector3::Distance(e.worldBounds.center(), centre) - radius > range) continue;
+        const uint64_t mesh = static_cast<uint64_t>(e.mesh->GetInstanceID());
+        out.push_back({mesh, i});
+    }
+    std::sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.key != b.key ? a.key < b.key : a.entity < b.entity;
+    });
+}
+
+}  // namespace sq

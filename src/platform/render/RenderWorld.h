@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Color.h"
+#include "platform/core/Vector3.h"
+#include "platform/render/Bounds.h"
+#include "platform/render/Material.h"
+#include "platform/render/Matrix4.h"
+#include "platform/render/RenderHandle.h"
+
+namespace sq {
+
+class Mesh;
+
+// What the renderer knows of one drawn object; the game never sees it.
+struct RenderEntity {
+    const Mesh* mesh = nullptr;
+    uint32_t meshVersion = 0;  // the mesh's version when the bounds were taken
+    Material material;
+    Matrix4 world;
+    Bounds worldBounds;
+    bool castShadows = true;
+    bool receiveShadows = true;
+    uint32_t generation = 1;  // of the slot; bumped when it is freed
+    bool alive = false;
+};
+
+// Where the frame is seen from.
+struct ViewState {
+    Matrix4 view, projection, viewProjection;
+    Vector3 position;
+    Vector3 forward{0, 0, 1};
+    float fieldOfView = 60;  // degrees, vertical
+    float nearPlane = 0.3f, farPlane = 1000;  // metres
+    int width = 0, height = 0;  // pixels drawn
+    bool valid = false;         // false: no camera, only the sky and the canvases
+};
+
+// The scene's sun, sky and fog.
+struct LightState {
+    Vector3 direction{0, -1, 0};  // where the light travels, unit length
+    Color color = Color::white();
+    float intensity = 1;
+    Color ambient{0.4f, 0.4f, 0.45f, 1};
+    Color fogColor{0.85f, 0.9f, 0.95f, 1};
+    float fogStart = 40, fogEnd = 160;
+    Color skyTop{0.56f, 0.79f, 0.94f, 1}, skyHorizon{0.87f, 0.94f, 0.98f, 1};
+    bool shadows = true;
+    float shadowStrength = 0.6f;
+    bool present = false;  // false: no light in the scene; a plain default is used
+};
+
+// One entry of the draw list: an entity and the key it sorts by.
+struct DrawItem {
+    uint64_t key;
+    uint32_t entity;
+};
+
+// The renderer's mirror of what is visible: entities by generation-checked
+// handle, kept in slots that are reused, so a frame allocates nothing once
+// the scene has been seen.
+class RenderWorld {
+public:
+    RenderHandle Create();
+    // Frees the entity; a stale handle does nothing.
+    void Destroy(RenderHandle h);
+    bool IsAlive(RenderHandle h) const;
+    // The entity, or null for a stale handle.
+    RenderEntity* Get(RenderHandle h);
+    const RenderEntity* Get(RenderHandle h) const;
+    const RenderEntity& entity(uint32_t index) const { return entities_[index]; }
+    size_t liveCount() const { return live_; }
+    // Forgets every entity (a backend change or engine shutdown).
+    void Clear();
+
+    // The entities inside the view's frustum and nearer than `drawDistance`,
+    // sorted: opaque first (by shader, texture, mesh, then near to far), then
+    // the transparent far to near. Reuses `out`'s storage.
+    void BuildDrawList(const ViewState& view, float drawDistance, std::vector<DrawItem>& out) const;
+    // Every live entity that casts shadows and lies within `range` of `centre`.
+    void CollectShadowCasters(const Vector3& centre, float range, std::vector<DrawItem>& out) const;
+
+    // The sort key of an entity seen from `view` (exposed for tests).
+    static uint64_t SortKey(const RenderEntity& e, const ViewState& view);
+
+private:
+    std::vector<RenderEntity> entities_;
+    std::vector<uint32_t> free_;
+    size_t live_ = 0;
+};
+
+}  // namespace sq

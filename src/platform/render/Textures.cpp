@@ -1,0 +1,139 @@
+#include "platform/render/Textures.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/core/Assets.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/render/AssetPath.h"
+#include "platform/core/Sprite.h"
+#include "platform/core/Texture.h"
+
+namespace sq {
+
+namespace {
+
+// Generated interface pictures: size, corner radius and the border a sliced
+// image keeps (pixels). Drawn white so a Graphic's colour tints them.
+struct Generated {
+    const char* name;
+    int size;
+    float radius;     // corner radius; half the size makes a circle
+    float thickness;  // 0: filled; else a ring this wide
+    int border;
+};
+constexpr Generated kGenerated[] = {
+    {"UICard", 128, 28, 0, 40},
+    {"UIButton", 128, 44, 0, 52},
+    {"UICircle", 128, 64, 0, 0},
+    {"UIRing", 128, 64, 12, 0},
+    {"UIWhite", 4, 0, 0, 0},
+};
+
+const Generated* FindGenerated(std::string_view name)
+{
+    for (const Generated& g : kGenerated)
+        if (name == g.name) return &g;
+    return nullptr;
+}
+
+// The signed distance from a pixel centre to a rounded square's edge
+// (negative inside), for smooth one-pixel edges.
+float RoundedBoxDistance(float x, float y, float half, float radius)
+{
+    const float qx = std::fabs(x) - (half - radius), qy = std::fabs(y) - (half - radius);
+    const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+}  // namespace
+
+bool Textures::Generate(std::string_view name, Texture& into)
+{
+    const Generated* g = FindGenerated(name);
+    if (!g) return false;
+    const int n = g->size;
+    std::vector<uint8_t> rgba(static_cast<size_t>(n) * static_cast<size_t>(n) * 4);
+    const float half = static_cast<float>(n) * 0.5f;
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const float px = static_cast<float>(x) + 0.5f - half, py = static_cast<float>(y) + 0.5f - half;
+            float d = RoundedBoxDistance(px, py, half, g->radius);
+            if (g->thickness > 0) d = std::fabs(d + g->thickness * 0.5f) - g->thickness * 0.5f;
+            const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(n) + static_cast<size_t>(x)) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(std::lround(coverage * 255));
+        }
+    }
+    into.SetPixels(n, n, std::move(rgba));
+    return true;
+}
+
+Texture* Textures::Find(std::string_view name)
+{
+    if (name.empty()) return nullptr;
+    Texture* t = Assets::Named<Texture>(name);
+    if (!t->pixels.empty() || t->version != 0) return t;
+    if (Generate(name, *t)) return t;
+    if (!IsAssetRelativePath(name)) {
+        Debug::LogError("Texture \"" + std::string(name) + "\": a texture name is a path inside the assets folder");
+        return t;
+    }
+    Engine* engine = Engine::currentOrNull();
+    const std::string path =
+        (engine ? engine->options().assetsDir : std::string("assets")) + "/textures/" + std::string(name) + ".png";
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) LoadPng(path, *t);
+    return t;
+}
+
+Sprite* Textures::FindSprite(std::string_view name)
+{
+    if (name.empty()) return nullptr;
+    Sprite* s = Assets::Named<Sprite>(name);
+    if (s->texture) return s;
+    Texture* t = Find(name);
+    if (!t) return s;
+    s->texture = t;
+    s->width = t->width;
+    s->height = t->height;
+    if (const Generated* g = FindGenerated(name)) {
+        s->borderLeft = s->borderBottom = s->borderRight = s->borderTop = g->border;
+    }
+    return s;
+}
+
+bool Textures::LoadPng(const std::string& path, Texture& into)
+{
+    int w = 0, h = 0, channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!data) {
+        Debug::LogError("Texture file not read: " + path + " (" + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")");
+        return false;
+    }
+    std::vector<uint8_t> rgba(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(data);
+    into.SetPixels(w, h, std::move(rgba));
+    return true;
+}
+
+bool Textures::WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height)
+{
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        Debug::LogError("Picture not written: " + path + " (no pixels)");
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        Debug::LogError("Picture not written: " + path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sq

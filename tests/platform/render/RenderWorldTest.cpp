@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/cameras/Camera.h"
+#include "platform/cameras/CameraTypes.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/reflect/EngineTypes.h"
+#include "platform/reflect/SceneFile.h"
+#include "platform/render/Light.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Meshes.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/render/Tube.h"
+#include "platform/render/null/NullBackend.h"
+
+namespace sq {
+namespace {
+
+TEST(RenderWorldHandles, AStaleHandleStaysStaleWhenItsSlotIsReused)
+{
+    RenderWorld world;
+    const RenderHandle a = world.Create();
+    EXPECT_TRUE(world.IsAlive(a));
+    world.Destroy(a);
+    EXPECT_FALSE(world.IsAlive(a));
+    const RenderHandle b = world.Create();
+    EXPECT_EQ(b.index, a.index);  // the slot is reused...
+    EXPECT_NE(b.generation, a.generation);
+    EXPECT_EQ(world.Get(a), nullptr);  // ...and the old handle reaches nothing
+    EXPECT_NE(world.Get(b), nullptr);
+    world.Destroy(a);  // a second destroy through the stale handle changes nothing
+    EXPECT_TRUE(world.IsAlive(b));
+    EXPECT_EQ(world.liveCount(), 1u);
+    EXPECT_FALSE(world.IsAlive(RenderHandle{}));
+}
+
+// A 1280x720 view from the origin looking down +z, 60 degrees high.
+class RenderSceneTest : public ::testing::Test {
+protected:
+    RenderSceneTest()
+    {
+        RegisterEngineTypes();
+        RegisterCameraTypes();
+        RegisterRenderTypes();
+        GameObject& cam = GameObject::Create("Main Camera");
+        cam.tag = "MainCamera";
+        cam.AddComponent<Camera>();
+        RenderSystem::Get().SetTargetSize(1280, 720);
+    }
+
+    MeshRenderer& Thing(const char* name, Vector3 at, const char* mesh = "box", Shader shader = Shader::Lit)
+    {
+        GameObject& go = GameObject::Create(name);
+        go.transform().setPosition(at);
+        go.AddComponent<MeshFilter>().mesh = Meshes::Find(mesh);
+        auto& r = go.AddComponent<MeshRenderer>();
+        r.material.shader = shader;
+        return r;
+    }
+
+    std::vector<std::string> Drawn() const
+    {
+        std::vector<std::string> names;
+        const RenderSystem& rs = *RenderSystem::currentOrNull();
+        for (const DrawItem& d : rs.drawList()) {
+            for (MeshRenderer* r : GameObject::FindObjectsOfType<MeshRenderer>()) {
+                if (r->handle().index == d.entity) names.push_back(r->gameObject().name);
+            }
+        }
+        return names;
+    }
+
+    void Frame() { engine.Frame(1.0f / 60); }
+
+    Engine engine;
+};
+
+TEST_F(RenderSceneTest, OnlyWhatTheCameraSeesIsDrawn)
+{
+    Thing("Ahead", {0, 0, 10});
+    Thing("Behind", {0, 0, -10});
+    // A 60-degree-high 16:9 view is 45.7 degrees wide each side of the axis.
+    Thing("FarLeft", {-30, 0, 10});     // 71.6 degrees off the axis: out
+    Thing("EdgeLeft", {-10.8f, 0, 10});  // its centre at 47.2 degrees, its near corner at 44.4: in
+    Thing("PastDrawDistance", {0, 0, 300});
+    RenderQuality q = RenderQuality::ForLevel(1);
+    q.drawDistance = 200;
+    RenderSystem::Get().SetQuality(q);
+    Frame();
+    const auto drawn = Drawn();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"Ahead", "EdgeLeft"}));
+    EXPECT_EQ(static_cast<NullBackend&>(RenderSystem::Get().backend()).lastDrawCount(), 2u);
+}
+
+TEST_F(RenderSceneTest, OpaqueSortsByMeshNearToFarAndTransparentComesLastFarToNear)
+{
+    Thing("GlassNear", {0, 0, 5}, "box", Shader::Transparent);
+    Thing("GlassFar", {0, 0, 20}, "box", Shader::Transparent);
+    Thing("BoxFar", {0, 0, 30}, "box");
+    Thing("BoxNear", {0, 0, 8}, "box");
+    Thing("Ball", {0, 0, 12}, "sphere");
+    Frame();
+    const auto drawn = Drawn();
+    ASSERT_EQ(drawn.size(), 5u);
+    // The two boxes share a mesh and stay together, the nearer first.
+    const auto boxNear = std::find(drawn.begin(), drawn.end(), "BoxNear") - drawn.begin();
+    const auto boxFar = std::find(drawn.begin(), drawn.end(), "BoxFar") - drawn.begin();
+    EXPECT_EQ(boxFar, boxNear + 1);
+    EXPECT_EQ(drawn[3], "GlassFar");
+    EXPECT_EQ(drawn[4], "GlassNear");
+}
+
+TEST_F(RenderSceneTest, TheWorldFollowsMovesChangesAndDisabling)
+{
+    MeshRenderer& r = Thing("Box", {0, 0, 10});
+    Frame();
+    const RenderWorld& world = RenderSystem::Get().world();
+    ASSERT_NE(world.Get(r.handle()), nullptr);
+    EXPECT_NEAR(world.Get(r.handle())->worldBounds.center().z, 10, 1e-5f);
+
+    r.transform().setPosition({2, 0, 10});
+    r.transform().setLocalScale({3, 3, 3});
+    r.material.color = Color::red();
+    Frame();
+    EXPECT_NEAR(world.Get(r.handle())->worldBounds.center().x, 2, 1e-5f);
+    EXPECT_NEAR(world.Get(r.handle())->worldBounds.extents().x, 1.5f, 1e-5f);
+    EXPECT_EQ(world.Get(r.handle())->material.color, Color::red());
+
+    const RenderHandle old = r.handle();
+    r.setEnabled(false);
+    EXPECT_FALSE(world.IsAlive(old));
+    Frame();
+    EXPECT_TRUE(Drawn().empty());
+    r.setEnabled(true);
+    Frame();
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"Box"}));
+
+    Destroy(r.gameObject());
+    Frame();
+    EXPECT_EQ(world.liveCount(), 0u);
+}
+
+TEST_F(RenderSceneTest, TheSceneLightSetsTheSunAndASecondOneIsRefusedAloud)
+{
+    GameObject& sun = GameObject::Create("Sun");
+    sun.transform().setEulerAngles({90, 0, 0});  // straight down
+    Light& light = sun.AddComponent<Light>();
+    light.fogEnd = 99;
+    MemoryLogSink log;
+    GameObject::Create("Moon").AddComponent<Light>();
+    EXPECT_TRUE(log.Contains("/Moon is ignored while /Sun shines"));
+    Frame();
+    const LightState& l = RenderSystem::Get().light();
+    EXPECT_TRUE(l.present);
+    EXPECT_NEAR(l.direction.y, -1, 1e-5f);
+    EXPECT_FLOAT_EQ(l.fogEnd, 99);
+}
+
+TEST_F(RenderSceneTest, ATubeFollowsItsPointsEveryFrame)
+{
+    GameObject& body = GameObject::Create("Body");
+    std::vector<Ref<Transform>> points;
+    for (int i = 0; i < 3; ++i) {
+        GameObject& seg = GameObject::Create("Segment" + std::to_string(i));
+        seg.transform().setPosition({0, 0, 10.0f + static_cast<float>(i)});
+        points.emplace_back(&seg.transform());
+    }
+    body.AddComponent<MeshRenderer>();
+    Tube& tube = body.AddComponent<Tube>();
+    tube.points = points;
+    tube.radius = 0.25f;
+    Frame();
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"Body"}));
+    points[2]->setPosition({4, 0, 12});
+    Frame();
+    // The tail's tip is the last point, in the body's space.
+    EXPECT_NEAR(Vector3::Distance(tube.mesh().vertices.back(), {4, 0, 12}), 0, 1e-5f);
+    // A destroyed segment drops out of the chain rather than breaking it.
+    Destroy(points[2]->gameObject());
+    Frame();
+    Frame();
+    EXPECT_NEAR(Vector3::Distance(tube.mesh().vertices.back(), {0, 0, 11}), 0, 1e-5f);
+}
+
+TEST_F(RenderSceneTest, SceneFilesNameMeshesByGeneratorAndByParameters)
+{
+    const std::string file =
+        ::testing::TempDir() + "sq_render_scene_" + std::to_string(::getpid()) + ".scene";
+    std::ofstream(file) << R"({"objects": [
+        {"name": "Ball", "position": [0, 0, 10], "components": [
+            {"type": "MeshFilter", "mesh": "sphere"},
+            {"type": "MeshRenderer", "material": {"color": "#FF0000", "shader": "Unlit"}}]},
+        {"name": "Post", "position": [1, 0, 10], "components": [
+            {"type": "MeshFilter", "procedural": {"shape": "Cylinder", "size": [0.2, 3, 0.2], "segments": 8}},
+            {"type": "MeshRenderer"}]},
+        {"name": "Post2", "position": [-1, 0, 10], "components": [
+            {"type": "MeshFilter", "procedural": {"shape": "Cylinder", "size": [0.2, 3, 0.2], "segments": 8}},
+            {"type": "MeshRenderer"}]}
+    ]})";
+    std::string error;
+    engine.BeginBatch();
+    const bool built = SceneFile::Build(file, {}, &error);
+    engine.EndBatch();
+    std::filesystem::remove(file);
+    ASSERT_TRUE(built) << error;
+    Frame();
+
+    const Mesh* ball = GameObject::Find("Ball")->GetComponent<MeshFilter>()->mesh.get();
+    ASSERT_NE(ball, nullptr);
+    EXPECT_NEAR(ball->bounds().max.y, 0.5f, 1e-4f);
+    const MeshRenderer* br = GameObject::Find("Ball")->GetComponent<MeshRenderer>();
+    EXPECT_EQ(br->material.shader, Shader::Unlit);
+    EXPECT_EQ(br->material.color, Color::red());
+    const Mesh* post = GameObject::Find("Post")->GetComponent<MeshFilter>()->mesh.get();
+    ASSERT_NE(post, nullptr);
+    EXPECT_NEAR(post->bounds().max.y, 1.5f, 1e-4f);
+    EXPECT_EQ(post, GameObject::Find("Post2")->GetComponent<MeshFilter>()->mesh.get());  // shared
+    EXPECT_EQ(Drawn().size(), 3u);
+}
+
+TEST_F(RenderSceneTest, AMeshFileOutsideTheAssetsFolderIsRefused)
+{
+    MemoryLogSink log;
+    EXPECT_EQ(Meshes::Find("../secret.obj"), nullptr);
+    EXPECT_EQ(Meshes::Find("/etc/x.obj"), nullptr);
+    EXPECT_TRUE(log.Contains("a mesh file is a path inside the assets folder"));
+}
+
+}  // namespace
+}  // namespace sq

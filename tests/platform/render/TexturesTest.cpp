@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/core/Debug.h"
+#include "platform/core/Sprite.h"
+#include "platform/core/Texture.h"
+#include "platform/render/Textures.h"
+
+namespace sq {
+namespace {
+
+uint8_t AlphaAt(const Texture& t, int x, int y)
+{
+    return t.pixels[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4 + 3];
+}
+
+TEST(GeneratedPictures, ShapesHaveSolidInsidesAndClearOutsides)
+{
+    Texture circle, ring, card;
+    ASSERT_TRUE(Textures::Generate("UICircle", circle));
+    ASSERT_TRUE(Textures::Generate("UIRing", ring));
+    ASSERT_TRUE(Textures::Generate("UICard", card));
+    EXPECT_EQ(AlphaAt(circle, 64, 64), 255);
+    EXPECT_EQ(AlphaAt(circle, 2, 2), 0);  // a corner is outside the circle
+    EXPECT_EQ(AlphaAt(ring, 64, 64), 0);  // the ring is hollow...
+    EXPECT_EQ(AlphaAt(ring, 64, 5), 255);  // ...and solid 5 px in from its edge (12 px wide)
+    EXPECT_EQ(AlphaAt(card, 64, 1), 255);  // a card's edge is straight away from its corners
+    EXPECT_EQ(AlphaAt(card, 1, 1), 0);     // and its corners are round
+    Texture none;
+    EXPECT_FALSE(Textures::Generate("NoSuchPicture", none));
+}
+
+TEST(GeneratedPictures, SlicedSpritesKeepTheirCornersInTheirBorders)
+{
+    Sprite* card = Textures::FindSprite("UICard");
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->texture);
+    EXPECT_EQ(card->width, 128);
+    EXPECT_GE(card->borderLeft, 28);  // at least the corner radius
+    EXPECT_EQ(Textures::FindSprite("UICard"), card);  // one per name
+}
+
+TEST(PngFiles, WhatIsWrittenReadsBack)
+{
+    const std::string path = ::testing::TempDir() + "sq_png_" + std::to_string(::getpid()) + ".png";
+    std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 10, 20, 30, 0};
+    ASSERT_TRUE(Textures::WritePng(path, rgba, 2, 2));
+    Texture t;
+    ASSERT_TRUE(Textures::LoadPng(path, t));
+    std::filesystem::remove(path);
+    EXPECT_EQ(t.width, 2);
+    EXPECT_EQ(t.height, 2);
+    EXPECT_EQ(t.pixels, rgba);
+    EXPECT_EQ(t.version, 1u);
+
+    MemoryLogSink log;
+    EXPECT_FALSE(Textures::LoadPng(path, t));  // gone now
+    EXPECT_TRUE(log.Contains("Texture file not read"));
+    EXPECT_EQ(t.width, 2);  // the old picture stays
+}
+
+}  // namespace
+}  // namespace sq
