@@ -236,19 +236,21 @@ p6 = node("Loading", [stretch(), image([0.05, 0.09, 0.12, 1])], [
 ], active=False)
 
 # ---- 7 Settings
-def toggle(name, caption, call, pos):
+def toggle(name, caption, call, pos, on):
+    # A control must show its working field's default: the load reaches the
+    # field only through the change handler, which runs only on a change.
     path = f"/Canvas/Settings/Card/Tabs/{name}"
     return node(name.split("/")[-1], [rect(pos, (560, 90)), image(CLEAR),
-                                      {"type": "Toggle", "graphic": f"{path}/Box/Check", "onValueChanged": [call]}], [
+                                      {"type": "Toggle", "isOn": on, "graphic": f"{path}/Box/Check", "onValueChanged": [call]}], [
         node("Box", [rect((-230, 0), (70, 70)), image(GREY, False)], [node("Check", [stretch(10), image(GREEN, False)])]),
         node("Label", [rect((50, 0), (440, 80)), label(caption, 38, False, "MiddleLeft")]),
     ])
 
 
-def dropdown(path, name, options, call, pos):
+def dropdown(path, name, options, call, pos, value=0):
     full = f"{path}/{name}"
     return node(name, [rect(pos, (420, 90)), image(GREY),
-                       {"type": "Dropdown", "options": [{"text": o} for o in options], "captionText": f"{full}/Caption",
+                       {"type": "Dropdown", "options": [{"text": o} for o in options], "value": value, "captionText": f"{full}/Caption",
                         "template": f"{full}/Template", "onValueChanged": [call]}], [
         node("Caption", [stretch(), label(options[0] if options else "", 34)]),
         node("Template", [rect((0, -95), (420, 90 * max(1, len(options))), pivot=(0.5, 1)), image(CARD_EDGE)], [
@@ -277,23 +279,24 @@ controls = node("Controls", [stretch()], [
         node("HandleArea", [stretch()], [node("Handle", [rect((0, 0), (60, 60)), image(WHITE)])]),
         node("Value", [rect((250, 0), (120, 60)), label("0.50", 34, True)]),
     ]),
-    toggle("Controls/AutoAttackToggle", "Automatic attack", "/Canvas/Settings:Settings.SetAutoAttack", (0, -90)),
+    toggle("Controls/AutoAttackToggle", "Automatic attack", "/Canvas/Settings:Settings.SetAutoAttack", (0, -90), False),
 ], active=False)
 display = node("Display", [stretch()], [
     row_label("Resolution", (-270, 190)),
     dropdown(f"{tab_root}/Display", "ResolutionDropdown", ["Full", "Half"], "/Canvas/Settings:Settings.SetResolution", (170, 190)),
     text_node("CurrentRes", "Current Resolution: ", (0, 110), (700, 50), 28),
     row_label("Quality", (-270, 30)),
-    dropdown(f"{tab_root}/Display", "QualityDropdown", [], "/Canvas/Settings:Settings.SetQuality", (170, 30)),
+    dropdown(f"{tab_root}/Display", "QualityDropdown", ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"],
+             "/Canvas/Settings:Settings.SetQuality", (170, 30), 1),
     row_label("Frame rate", (-270, -70)),
     button("FrameLeft", "<", ["/Canvas/Settings:Settings.UpdateFrameRateLRBtn(\"left\")"], (40, -70), (90, 90), GREY, font=48),
     text_node("FrameRate", "60", (150, -70), (120, 80), 44, True),
     button("FrameRight", ">", ["/Canvas/Settings:Settings.UpdateFrameRateLRBtn(\"right\")"], (260, -70), (90, 90), GREY, font=48),
     text_node("RefreshMessage", "", (0, -140), (760, 50), 28, color=[1, 0.6, 0.5, 1]),
-    toggle("Display/FpsToggle", "Show frames per second", "/Canvas/Settings:Settings.SetFPS", (0, -210)),
+    toggle("Display/FpsToggle", "Show frames per second", "/Canvas/Settings:Settings.SetFPS", (0, -210), False),
 ], active=False)
 audio = node("Audio", [stretch()], [
-    toggle("Audio/MusicToggle", "Music", "/Canvas/Settings:Settings.SetMusic", (0, 100)),
+    toggle("Audio/MusicToggle", "Music", "/Canvas/Settings:Settings.SetMusic", (0, 100), True),
 ], active=False)
 tabs_buttons = []
 for i, (tab, caption) in enumerate([("Controls", "CONTROLS"), ("Display", "DISPLAY"), ("Audio", "AUDIO")]):

@@ -40,6 +40,8 @@ void Settings::OnEnable()
 
 void Settings::UpdateSettings()
 {
+    // The panel may not have been shown yet, so its creation step may not have run.
+    if (availableRefreshRates.empty()) FillRefreshRates();
     resolutions.assign(2, Vector2Int{0, 0});
     const std::string path = FilePath();
     if (FileSystem::Exists(path)) {

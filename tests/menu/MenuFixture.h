@@ -30,6 +30,7 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/storage/JsonUtility.h"
 #include "platform/ui/Text.h"
 #include "records/Coins.h"
 #include "records/CurrentPlayerData.h"
