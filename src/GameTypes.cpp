@@ -3,6 +3,8 @@
 #include "ads/AdsIds.h"
 #include "ads/GoogleAdMobControllerM.h"
 #include "camera/FixedTouchField.h"
+#include "content/animals/AnimalSounds.h"
+#include "content/sound/GameSounds.h"
 #include "camera/TouchTranslator.h"
 #include "effects/ParticleManager.h"
 #include "effects/Particles.h"
@@ -21,6 +23,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GameMenu.h"
 #include "gameplay/Level.h"
+#include "content/world/WorldTypes.h"
 #include "gameplay/ModesAndLevels.h"
 #include "gameplay/PanelCloser.h"
 #include "gameplay/PlaceCoinsInGame.h"
@@ -93,6 +96,8 @@ void RegisterGameTypes()
     TypeRegistry::Register<PlaceCoinsInGame>();
     TypeRegistry::Register<TimedText>();
     TypeRegistry::Register<PanelCloser>();
+    GameSounds::Register();
+    AnimalSounds::Register();
     TypeRegistry::Register<SnakeController>();
     TypeRegistry::Register<AutoAttack>();
     TypeRegistry::Register<HandleParticle>();
@@ -114,6 +119,7 @@ void RegisterGameTypes()
     TypeRegistry::Register<Ragdoll>();
     TypeRegistry::Register<FloatingHealthBars>();
     TypeRegistry::Register<Breakable>();
+    RegisterWorldTypes();
 }
 
 }  // namespace sq

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "content/sound/Synth.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioClips.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Format.h"
 #include "platform/core/GameObject.h"
@@ -11,6 +14,7 @@
 #include "platform/input/Input.h"
 #include "platform/reflect/HeldValue.h"
 #include "platform/reflect/MemberPath.h"
+#include "platform/reflect/StateHash.h"
 #include "platform/reflect/TypeInfo.h"
 #include "platform/reflect/ValueText.h"
 #include "platform/services/AdKind.h"
@@ -403,6 +407,31 @@ void File(Console& c, const Line& w)
     }
 }
 
+// Sixteen hex digits, so two transcripts compare as text.
+std::string HashText(uint64_t hash)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// A clip's figures (length, peak, RMS, centroid) and, with a file name, the
+// clip as a WAVE file in the data directory.
+void SoundCommand(Console& c, const Line& w)
+{
+    const AudioClip* clip = AudioClips::Load(w[1]);
+    if (!clip) throw Error{"no clip '" + std::string(w[1]) + "'"};
+    const synth::Stats st = synth::Measure(*clip, true);
+    c.Answer(Cat(clip->name, ": ", FormatFloat(st.seconds), " s, peak ", FormatFloat(std::round(st.peakDb * 10) / 10),
+                 " dBFS, rms ", FormatFloat(std::round(st.rmsDb * 10) / 10), " dBFS, centroid ",
+                 FormatFloat(std::round(st.centroidHz)), " Hz"));
+    if (w.size() > 2) {
+        std::string why;
+        if (!FileSystem::WriteAllText(GameFilePath(Console::Unquote(w[2])), synth::WavBytes(*clip), &why))
+            throw Error{why};
+    }
+}
+
 void Help(Console& c, const Line&)
 {
     for (const Console::Command& command : c.commands())
@@ -449,6 +478,8 @@ std::vector<Console::Command> BuiltInCommands()
         {"count", 1, "count Type", Count},
         {"prefs", 2, "prefs get|set|delete KEY [VALUE]", Prefs},
         {"file", 2, "file exists|cat|write|delete NAME [TEXT]", File},
+        {"sound", 1, "sound CLIP [FILE]", SoundCommand},
+        {"hash", 0, "hash", [](Console& c, const Line&) { c.Answer(HashText(StateHash(c.engine()))); }},
     };
 }
 
@@ -581,6 +612,7 @@ bool Console::Run(std::istream& script)
     // The game quitting (Application::Quit) ends the run as `quit` does.
     while (!quit_ && !Application::quitRequested() && std::getline(script, line)) {
         ++number;
+        if (lineObserver_) lineObserver_(line);
         if (!RunLine(line, number)) ok = false;
         std::fflush(out_);
     }

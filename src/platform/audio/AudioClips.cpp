@@ -1,5 +1,7 @@
 #include "platform/audio/AudioClips.h"
 
+#include <map>
+
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Debug.h"
@@ -8,6 +10,12 @@
 namespace sq {
 
 namespace {
+std::map<std::string, AudioClips::Generator, std::less<>>& Generators()
+{
+    static std::map<std::string, AudioClips::Generator, std::less<>> generators;
+    return generators;
+}
+
 // A name from a scene file must stay inside assets/audio/.
 bool IsAssetName(std::string_view name)
 {
@@ -42,11 +50,31 @@ AudioClip* AudioClips::Add(std::unique_ptr<AudioClip> clip)
     return slot.get();
 }
 
+void AudioClips::RegisterGenerator(std::string name, Generator make)
+{
+    Generators()[std::move(name)] = std::move(make);
+}
+
+bool AudioClips::HasGenerator(std::string_view name)
+{
+    return Generators().find(name) != Generators().end();
+}
+
 AudioClip* AudioClips::Load(std::string_view name)
 {
     if (AudioClip* known = Find(name)) return known;
     AudioSystem& audio = AudioSystem::Get();
     if (audio.brokenClips_.contains(name)) return nullptr;
+    if (auto it = Generators().find(name); it != Generators().end() && it->second) {
+        std::unique_ptr<AudioClip> made = it->second();
+        if (!made) {
+            Debug::LogError("AudioClips: the generator of '" + std::string(name) + "' made no clip");
+            audio.brokenClips_.emplace(name);
+            return nullptr;
+        }
+        made->name = std::string(name);
+        return Add(std::move(made));
+    }
     if (!IsAssetName(name)) {
         Debug::LogError("AudioClips: '" + std::string(name) + "' is not a clip name");
         audio.brokenClips_.emplace(name);
