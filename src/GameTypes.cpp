@@ -34,6 +34,7 @@
 #include "menu/CoinsStore.h"
 #include "menu/MenuSnake.h"
 #include "menu/PanelSwitch.h"
+#include "menu/Turntable.h"
 #include "platform/animation/AnimationTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/cameras/CameraTypes.h"
@@ -113,6 +114,7 @@ void RegisterGameTypes()
     TypeRegistry::Register<Settings>();
     TypeRegistry::Register<CoinsStore>();
     TypeRegistry::Register<PanelSwitch>();
+    TypeRegistry::Register<Turntable>();
     TypeRegistry::Register<Sound>();
     TypeRegistry::Register<EnemyAnimatorParameters>();
     TypeRegistry::Register<AnimalAI>();

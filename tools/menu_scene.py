@@ -64,8 +64,10 @@ def node(name, comps=None, children=None, active=True):
     return o
 
 
-def image(color, raycast=True, **extra):
+def image(color, raycast=True, sprite=None, **extra):
     c = {"type": "Image", "color": color}
+    if sprite:
+        c["sprite"] = sprite
     if not raycast:
         c["raycastTarget"] = False
     c.update(extra)
@@ -87,7 +89,7 @@ def text_node(name, text, pos, size, font=36, bold=False, align="MiddleCenter", 
 
 def button(name, caption, calls, pos, size=(420, 140), color=GREEN, amin=(0.5, 0.5), font=44,
            children=None, active=True, extra=None):
-    comps = [rect(pos, size, amin), image(color), {"type": "Button", "onClick": calls}]
+    comps = [rect(pos, size, amin), image(color, sprite="UIButton"), {"type": "Button", "onClick": calls}]
     if extra:
         comps += extra
     kids = []
@@ -100,8 +102,8 @@ def card(size, title, children, title_font=64):
     """The shared panel look: a dimmed backdrop, a card with a gold edge and a title."""
     return [
         node("Backdrop", [stretch(), image(BACKDROP)]),
-        node("Card", [rect((0, 0), (size[0] + 12, size[1] + 12)), image(CARD_EDGE, False)], [
-            node("Face", [stretch(6), image(CARD, False)]),
+        node("Card", [rect((0, 0), (size[0] + 12, size[1] + 12)), image(CARD_EDGE, False, "UICard")], [
+            node("Face", [stretch(6), image(CARD, False, "UICard")]),
         ]),
         text_node("Title", title, (0, size[1] / 2 - 70), (size[0] - 80, 100), title_font, True),
     ] + children
@@ -109,8 +111,8 @@ def card(size, title, children, title_font=64):
 
 def coin_badge(path_list, panel):
     path_list.append(f"/Canvas/{panel}/CoinBadge/Amount")
-    return node("CoinBadge", [rect((-40, -40), (300, 110), (1, 1), pivot=(1, 1)), image(SHADE, False)], [
-        node("Coin", [rect((-100, 0), (70, 70)), image(GOLD, False)]),
+    return node("CoinBadge", [rect((-40, -40), (300, 110), (1, 1), pivot=(1, 1)), image(SHADE, False, "UIButton")], [
+        node("Coin", [rect((-100, 0), (70, 70)), image(GOLD, False, "UICircle")]),
         node("Amount", [rect((40, 0), (180, 90)), label("0", 48, True, "MiddleLeft", GOLD)]),
     ])
 
@@ -147,11 +149,11 @@ p0 = node("Menu", [stretch()], card((900, 900), "SERPENT QUEST", [
 # ---- 1 SnakeSelection: the 3D snake shows through the middle
 slots = []
 for k in range(3):
-    slots.append(node(f"Slot{k + 1}", [rect((-220 + 220 * k, 0), (180, 180)), image(WHITE),
+    slots.append(node(f"Slot{k + 1}", [rect((-220 + 220 * k, 0), (180, 180)), image(WHITE, sprite="UICard"),
                                         {"type": "Button", "onClick": [f"MenuSnake.SkinUpdate({k + 1})"]}], [
-        node("Locked", [stretch(), image(SHADE, False)]),
+        node("Locked", [stretch(), image(SHADE, False, "UICard")]),
         node("Unlocked", [rect((60, 60), (50, 50)), image(GREEN, False)], active=False),
-        node("PriceTag", [rect((0, -115), (170, 60)), image(GOLD), {"type": "Button", "onClick": [f"MenuSnake.BuySkin({k + 1})"]}], [
+        node("PriceTag", [rect((0, -115), (170, 60)), image(GOLD, sprite="UIButton"), {"type": "Button", "onClick": [f"MenuSnake.BuySkin({k + 1})"]}], [
             node("Price", [stretch(), label("0", 32, True, color=[0.15, 0.1, 0, 1])]),
         ]),
         node("Lock", [rect((0, 10), (70, 70)), image([0.9, 0.9, 0.9, 0.9], False)]),
@@ -161,11 +163,11 @@ p1 = node("SnakeSelection", [stretch()], [
     corner(button("BackBtn", "<", ["MenuSnake.BackToMenu"], (40, -20), (140, 140), GREY, font=64), (0, 1), (0, 1)),
     text_node("Heading", "CHOOSE YOUR SNAKE", (0, -90), (900, 100), 56, True, amin=(0.5, 1)),
     corner(coin_badge(coins_texts, "SnakeSelection"), (1, 1), (1, 1)),
-    node("InfoBox", [rect((0, -260), (640, 200), (0.5, 1)), image(SHADE, False)], [
+    node("InfoBox", [rect((0, -260), (640, 200), (0.5, 1)), image(SHADE, False, "UICard")], [
         node("Frame", [stretch(), image(CLEAR, False)]),
         node("Name", [rect((0, 40), (600, 90)), label("", 60, True)]),
         node("Price", [rect((30, -50), (300, 70)), label("", 44, True, "MiddleLeft", GOLD)]),
-        node("CoinIcon", [rect((-40, -50), (56, 56)), image(GOLD, False)]),
+        node("CoinIcon", [rect((-40, -50), (56, 56)), image(GOLD, False, "UICircle")]),
     ]),
     corner(button("LeftBtn", "<", ["MenuSnake.SnakeLeft"], (40, 0), (150, 220), [1, 1, 1, 0.25], font=90), (0, 0.5), (0, 0.5)),
     corner(button("RightBtn", ">", ["MenuSnake.SnakeRight"], (-40, 0), (150, 220), [1, 1, 1, 0.25], font=90), (1, 0.5), (1, 0.5)),
@@ -205,7 +207,7 @@ for mi, mode in enumerate(MODES):
             x = (j - (len(levels) - 1) / 2) * 260
             y = 60 if j % 2 == 0 else -60
             kids = [node("Number", [stretch(), label(str(level), 64, True)]),
-                    node("Stamp", [rect((55, 55), (90, 90)), image(GOLD, False)], [
+                    node("Stamp", [rect((55, 55), (90, 90)), image(GOLD, False, "UICircle")], [
                         node("Tick", [stretch(), label("\u2713", 56, True, color=[0.2, 0.15, 0, 1])])], active=False),
                     node("Killed", [rect((0, -95), (190, 44)), image(RED, False)], [
                         node("Label", [stretch(), label("ALL KILLED", 24, True)])], active=False)]
@@ -242,14 +244,14 @@ def toggle(name, caption, call, pos, on):
     path = f"/Canvas/Settings/Card/Tabs/{name}"
     return node(name.split("/")[-1], [rect(pos, (560, 90)), image(CLEAR),
                                       {"type": "Toggle", "isOn": on, "graphic": f"{path}/Box/Check", "onValueChanged": [call]}], [
-        node("Box", [rect((-230, 0), (70, 70)), image(GREY, False)], [node("Check", [stretch(10), image(GREEN, False)])]),
+        node("Box", [rect((-230, 0), (70, 70)), image(GREY, False, "UIButton")], [node("Check", [stretch(10), image(GREEN, False, "UIButton")])]),
         node("Label", [rect((50, 0), (440, 80)), label(caption, 38, False, "MiddleLeft")]),
     ])
 
 
 def dropdown(path, name, options, call, pos, value=0):
     full = f"{path}/{name}"
-    return node(name, [rect(pos, (420, 90)), image(GREY),
+    return node(name, [rect(pos, (420, 90)), image(GREY, sprite="UIButton"),
                        {"type": "Dropdown", "options": [{"text": o} for o in options], "value": value, "captionText": f"{full}/Caption",
                         "template": f"{full}/Template", "onValueChanged": [call]}], [
         node("Caption", [stretch(), label(options[0] if options else "", 34)]),
@@ -308,8 +310,8 @@ for i, (tab, caption) in enumerate([("Controls", "CONTROLS"), ("Display", "DISPL
 display["active"] = True
 p7 = node("Settings", [stretch()], [
     node("Backdrop", [stretch(), image(BACKDROP)]),
-    node("Card", [rect((0, 0), (912, 912)), image(CARD_EDGE, False)], [
-        node("Face", [stretch(6), image(CARD, False)]),
+    node("Card", [rect((0, 0), (912, 912)), image(CARD_EDGE, False, "UICard")], [
+        node("Face", [stretch(6), image(CARD, False, "UICard")]),
         text_node("Title", "SETTINGS", (0, 380), (800, 100), 64, True),
         node("TabBar", [rect((0, 280), (880, 90))], tabs_buttons),
         node("Tabs", [rect((0, -20), (880, 500))], [controls, display, audio]),
@@ -332,11 +334,11 @@ p8 = node("Exit", [stretch()], card((760, 520), "LEAVING?", [
 # ---- 9 AdWait, 10 NoConnection: over the others, taking no pointers
 p9 = node("AdWait", [stretch()], [
     node("Backdrop", [stretch(), image(BACKDROP)]),
-    node("Card", [rect((0, 0), (640, 240)), image(CARD, False)], [
+    node("Card", [rect((0, 0), (640, 240)), image(CARD, False, "UICard")], [
         node("Label", [stretch(), label("An ad is on its way...", 42, True)])]),
 ], active=False)
 p10 = node("NoConnection", [stretch()], [
-    node("Card", [rect((0, 0), (700, 240)), image(RED, False)], [
+    node("Card", [rect((0, 0), (700, 240)), image(RED, False, "UICard")], [
         node("Label", [stretch(), label("No connection: try again later", 40, True)])]),
 ], active=False)
 
@@ -353,6 +355,42 @@ def paths(mode, leaf, start=1):
     return out
 
 
+BODY_COLORS = ["#5FA84A", "#C9A227", "#8A5A3C", "#3B4A3F"]
+BELLY = ["#DDEFB0", "#F3E3A0", "#E8C9A0", "#B8C4B0"]
+
+
+def display_snake(s, active):
+    """A coiled snake: its body a tube through points on a spiral, raised head at the front."""
+    import math
+    points = []
+    n = 14
+    for i in range(n):
+        t = i / (n - 1)
+        a = 2.6 * math.pi * t
+        r = 0.35 + 0.55 * t
+        y = 0.55 * (1 - t) ** 2 + 0.12
+        points.append(node(f"P{i}", None, None) | {"position": [round(r * math.sin(a), 3), round(y, 3), round(r * math.cos(a), 3)]})
+    radii = [round(0.09 + 0.1 * math.sin(math.pi * min(1, i / (n - 1) * 1.3)) * (1 - i / (n - 1)) + 0.02, 3) for i in range(n)]
+    radii[0] = 0.12
+    radii[-1] = 0.0
+    body = node("Body", [{"type": "Tube", "points": [f"/SnakeModels/Turntable/Snake{s}/Body/P{i}" for i in range(n)],
+                          "radii": radii, "sides": 14, "subdivisions": 5},
+                         {"type": "MeshRenderer", "material": {"color": BODY_COLORS[s - 1],
+                                                               "mainTexture": f"SnakeSkin{s}_1"}}], points)
+    p0 = points[0]["position"]
+    head = node("Head", [{"type": "MeshFilter", "procedural": {"shape": "Sphere", "size": [0.3, 0.22, 0.4]}},
+                         {"type": "MeshRenderer", "material": {"color": BODY_COLORS[s - 1]}}], [
+        node("EyeL", [{"type": "MeshFilter", "mesh": "sphere"}, {"type": "MeshRenderer", "material": {"color": "#FFF3B0"}}]) |
+        {"position": [-0.09, 0.06, 0.1], "scale": [0.07, 0.07, 0.07]},
+        node("EyeR", [{"type": "MeshFilter", "mesh": "sphere"}, {"type": "MeshRenderer", "material": {"color": "#FFF3B0"}}]) |
+        {"position": [0.09, 0.06, 0.1], "scale": [0.07, 0.07, 0.07]},
+        node("Jaw", [{"type": "MeshFilter", "procedural": {"shape": "Sphere", "size": [0.24, 0.08, 0.3]}},
+                     {"type": "MeshRenderer", "material": {"color": BELLY[s - 1]}}]) | {"position": [0, -0.07, 0.04]},
+    ]) | {"position": [p0[0], p0[1] + 0.1, p0[2] + 0.12], "rotation": [-10, 0, 0]}
+    point = node("SpecialAttackPoint") | {"position": [p0[0], p0[1] + 0.1, p0[2] + 0.4]}
+    return node(f"Snake{s}", None, [body, head, point], active=active)
+
+
 snake_table = []
 models = []
 for s, (name, price, locked, skin_prices) in enumerate(SNAKES, start=1):
@@ -360,7 +398,7 @@ for s, (name, price, locked, skin_prices) in enumerate(SNAKES, start=1):
               "isLocked": (k > 1) or locked} for k, p in enumerate(skin_prices, start=1)]
     snake_table.append({"name": name, "snake": f"/SnakeModels/Turntable/Snake{s}", "skins": skins,
                         "price": price, "isLocked": locked})
-    models.append(node(f"Snake{s}", None, [node("Model"), node("SpecialAttackPoint")], active=(s == 1)))
+    models.append(display_snake(s, active=(s == 1)))
 
 menu_snake = {
     "type": "MenuSnake",
@@ -438,7 +476,7 @@ store = node("CompanionStore", [stretch(), {"type": "CoinsStore",
                         active=False, extra=[switch([], ["/StoreCanvas/CompanionStore"])]),
                  node("Extra1", active=False), node("Extra2", active=False), node("Extra3", active=False), node("Extra4", active=False),
              ]) + [corner(node("CoinBadge", [rect((-40, -40), (300, 110)), image(SHADE, False)], [
-                 node("Coin", [rect((-100, 0), (70, 70)), image(GOLD, False)]),
+                 node("Coin", [rect((-100, 0), (70, 70)), image(GOLD, False, "UICircle")]),
                  node("Amount", [rect((40, 0), (180, 90)), label("0", 48, True, "MiddleLeft", GOLD)])]), (1, 1), (1, 1))],
              active=False)
 # Three hidden counters inside the card keep the store's four counters.
@@ -463,12 +501,21 @@ scene = {"objects": [
                                     "ShowBannerFromGameLaunching": False, "IsAppOpenAd": True,
                                     "DummyRewardedAd": "/GoogleAdMobController/DummyRewardedAd"}], [dummy]),
     node("Music", [{"type": "AudioSource", "loop": True, "playOnAwake": True, "volume": 0.5}]),
-    node("Main Camera", [{"type": "Camera"}, {"type": "AudioListener"}]),
-    node("SnakeModels", None, [node("Turntable", None, models)], active=False),
+    node("Main Camera", [{"type": "Camera"}, {"type": "AudioListener"}]) | {"position": [0, 1.3, -3.2], "rotation": [14, 0, 0]},
+    node("Sun", [{"type": "Light", "color": "#FFF1D6", "intensity": 1.1, "ambientColor": "#8EC9F0",
+                  "skyTopColor": "#5FA8E0", "skyHorizonColor": "#DDEFFB", "fogColor": "#DDEFFB",
+                  "fogStart": 20, "fogEnd": 60}]) | {"rotation": [40, 30, 0]},
+    node("Ground", [{"type": "MeshFilter", "procedural": {"shape": "Hills", "size": [60, 1.5, 60], "seed": 3,
+                                                          "lowColor": "#5FA84A", "highColor": "#3E7F36", "steepColor": "#8A6A45"}},
+                    {"type": "MeshRenderer", "material": {"color": "#FFFFFF"}}]) | {"position": [0, -0.6, 12]},
+    node("SnakeModels", None, [
+        node("Plinth", [{"type": "MeshFilter", "procedural": {"shape": "Cylinder", "size": [2.4, 0.2, 2.4], "segments": 48}},
+                        {"type": "MeshRenderer", "material": {"color": "#C9A66B"}}]) | {"position": [0, -0.1, 0]},
+        node("Turntable", [{"type": "Turntable", "degreesPerSecond": 25}], models)], active=False),
     node("MenuLogic", [menu_snake]),
     node("BackdropCanvas", [{"type": "Canvas", "sortingOrder": 0, "scaleMode": "ScaleWithShorterSide",
                              "referenceResolution": [1080, 1080]}], [
-        node("Sky", [stretch(), image([0.36, 0.62, 0.42, 1], False)]),
+        node("Vignette", [stretch(), image([0.02, 0.05, 0.08, 0.25], False)]),
     ]),
     node("Canvas", [{"type": "Canvas", "sortingOrder": 1, "scaleMode": "ScaleWithShorterSide",
                      "referenceResolution": [1080, 1080]}], panels),
@@ -492,8 +539,8 @@ def dump(value, indent=0):
     return "[\n" + ",\n".join(items) + "\n" + "  " * indent + "]"
 
 
-bar = node("LoadingBar", [rect((0, 0), (800, 60)), image(SHADE, False)], [
-    node("Fill", [stretch(6), image(GOLD, False)]),
+bar = node("LoadingBar", [rect((0, 0), (800, 60)), image(SHADE, False, "UIButton")], [
+    node("Fill", [stretch(6), image(GOLD, False, "UIButton")]),
 ])
 os.makedirs(os.path.join(ROOT, "assets/resources/menu"), exist_ok=True)
 with open(os.path.join(ROOT, "assets/resources/menu/LoadingBar.prefab"), "w") as f:
