@@ -11,6 +11,7 @@
 #include "platform/services/MainThreadDispatcher.h"
 #include "platform/ui/Canvas.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/GameMenu.h"
 #include "gameplay/QuestManager.h"
 
 namespace sq {
@@ -208,6 +209,48 @@ TEST_F(AdsTest, ARewardInALevelIsItsSecondChanceAndPlayResumesWhenTheAdCloses)
     EXPECT_EQ(Time::timeScale, 1);
     EXPECT_FALSE(GameManager::instance->isPaused());
     EXPECT_FALSE(Active("/Canvas/FailPanel"));
+}
+
+}  // namespace
+}  // namespace sq
+
+namespace sq {
+namespace {
+
+TEST_F(AdsTest, AnInterstitialClosedInAPausedLevelLeavesItPaused)
+{
+    SystemInfo::SetMemoryOverride(4096);
+    LoadOnline();
+    Menu().MainNext();
+    Menu().OpenModes();
+    Menu().ModeSelection(1);
+    Menu().UpdateSubPanel();
+    Menu().LevelSelection(3);
+    Advance(3.2f);
+    ASSERT_EQ(SceneManager::GetActiveScene().buildIndex(), 1);
+    if (AdNetwork::overlay()) AdNetwork::CloseFullScreenAd();
+    Advance(1.5f);  // the closed interstitial is replaced and loads again
+    ASSERT_TRUE(Click("/Canvas/InstructionsPanel/PlayBtn")) << lastWhy;
+    Frame();
+
+    // Not paused: the close changes no time scale.
+    ASSERT_TRUE(Ads().interstitialAd() && Ads().interstitialAd()->IsLoaded());
+    Ads().ShowInterstitialAd();
+    Frame();
+    ASSERT_TRUE(AdNetwork::CloseFullScreenAd());
+    Frame(3);
+    EXPECT_EQ(Time::timeScale, 1);
+
+    Advance(1.5f);
+    GameManager::instance->getGameMenu()->PauseGame();
+    ASSERT_TRUE(Ads().interstitialAd() && Ads().interstitialAd()->IsLoaded());
+    Ads().ShowInterstitialAd();
+    Frame();
+    Time::timeScale = 1;  // as an SDK that hands the game back running would
+    ASSERT_TRUE(AdNetwork::CloseFullScreenAd());
+    Frame(3);
+    EXPECT_EQ(Time::timeScale, 0);
+    EXPECT_TRUE(GameManager::instance->isPaused());
 }
 
 }  // namespace
