@@ -14,6 +14,7 @@
 #include "platform/input/Input.h"
 #include "platform/reflect/HeldValue.h"
 #include "platform/reflect/MemberPath.h"
+#include "platform/reflect/StateHash.h"
 #include "platform/reflect/TypeInfo.h"
 #include "platform/reflect/ValueText.h"
 #include "platform/services/AdKind.h"
@@ -406,6 +407,14 @@ void File(Console& c, const Line& w)
     }
 }
 
+// Sixteen hex digits, so two transcripts compare as text.
+std::string HashText(uint64_t hash)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 // A clip's figures (length, peak, RMS, centroid) and, with a file name, the
 // clip as a WAVE file in the data directory.
 void SoundCommand(Console& c, const Line& w)
@@ -470,6 +479,7 @@ std::vector<Console::Command> BuiltInCommands()
         {"prefs", 2, "prefs get|set|delete KEY [VALUE]", Prefs},
         {"file", 2, "file exists|cat|write|delete NAME [TEXT]", File},
         {"sound", 1, "sound CLIP [FILE]", SoundCommand},
+        {"hash", 0, "hash", [](Console& c, const Line&) { c.Answer(HashText(StateHash(c.engine()))); }},
     };
 }
 
@@ -602,6 +612,7 @@ bool Console::Run(std::istream& script)
     // The game quitting (Application::Quit) ends the run as `quit` does.
     while (!quit_ && !Application::quitRequested() && std::getline(script, line)) {
         ++number;
+        if (lineObserver_) lineObserver_(line);
         if (!RunLine(line, number)) ok = false;
         std::fflush(out_);
     }
