@@ -1,5 +1,7 @@
 #include "app/Console.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 
@@ -407,6 +409,17 @@ void File(Console& c, const Line& w)
     }
 }
 
+// The process's resident memory, for soaks that watch it grow.
+void Memory(Console& c, const Line&)
+{
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    const bool read = statm && std::fscanf(statm, "%ld %ld", &pages, &resident) == 2;
+    if (statm) std::fclose(statm);
+    if (!read) throw Error{"resident memory is not known on this system"};
+    c.Answer(std::to_string(resident * (::sysconf(_SC_PAGESIZE) / 1024)) + " kB resident");
+}
+
 // Sixteen hex digits, so two transcripts compare as text.
 std::string HashText(uint64_t hash)
 {
@@ -480,6 +493,7 @@ std::vector<Console::Command> BuiltInCommands()
         {"file", 2, "file exists|cat|write|delete NAME [TEXT]", File},
         {"sound", 1, "sound CLIP [FILE]", SoundCommand},
         {"hash", 0, "hash", [](Console& c, const Line&) { c.Answer(HashText(StateHash(c.engine()))); }},
+        {"memory", 0, "memory", Memory},
     };
 }
 
