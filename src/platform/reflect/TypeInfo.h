@@ -22,11 +22,20 @@
 
 namespace sq {
 
+class Collider;
+class Collision;
 class Component;
 class TypeInfo;
 
-// Per-frame hooks a component type overrides.
-enum ComponentHook : uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookFixedUpdate = 4 };
+// Per-frame hooks a component type overrides, and the physics messages it
+// handles (so trigger and contact news visit only the components that listen).
+enum ComponentHook : uint8_t {
+    kHookUpdate = 1,
+    kHookLateUpdate = 2,
+    kHookFixedUpdate = 4,
+    kHookTriggers = 8,     // OnTriggerEnter, OnTriggerStay or OnTriggerExit
+    kHookCollisions = 16,  // OnCollisionEnter
+};
 
 enum class ValueKind : uint8_t {
     Bool,
@@ -76,8 +85,18 @@ struct OperationInfo {
     std::vector<const TypeInfo*> parameters;
     const TypeInfo* result = nullptr;  // null: returns nothing
     // args[i] points at a value of parameters[i]; result at a value of `result`.
+    // An operation called with a missing required reference logs an error and
+    // does not run.
     void (*invoke)(const OperationInfo&, void* owner, void* const* args, void* result) = nullptr;
+    // Bit i: parameter i is an object taken by reference (`Transform&`), so
+    // it may not be none.
+    uint32_t requiredArguments = 0;
     alignas(std::max_align_t) unsigned char member[32] = {};
+
+    // True when every required reference is set; else false with the reason.
+    bool ArgumentsPresent(void* const* args, std::string* error) const;
+    // Checks the arguments, then calls; false, with nothing called, when one is missing.
+    bool Call(void* owner, void* const* args, void* result, std::string* error) const;
 };
 
 // What the engine knows of a type: its kind, how to make, copy and destroy a
@@ -282,6 +301,18 @@ struct ParamStorage<T&> {
     static T& Get(void* p) { return **static_cast<Ref<T>*>(p); }
 };
 
+// Parameters an operation takes as `T&` of an object: a call without one is refused.
+template <class... A, size_t... I>
+constexpr uint32_t RequiredArguments(std::index_sequence<I...>)
+{
+    static_assert(sizeof...(A) <= 32, "an operation takes at most 32 parameters");
+    return ((std::is_lvalue_reference_v<A> && std::is_base_of_v<Object, std::remove_cvref_t<A>>
+                 ? (uint32_t{1} << I)
+                 : 0u) |
+            ... | 0u);
+}
+void RefuseCall(const std::string& why);
+
 template <class R, class C, class Fn, class... A, size_t... I>
 void CallOperation(C* self, Fn fn, void* const* args, void* result, std::index_sequence<I...>)
 {
@@ -396,9 +427,12 @@ void Reflector::Operation(std::string_view name, R (C::*fn)(A...))
     OperationInfo op;
     op.name = std::string(name);
     (op.parameters.push_back(&TypeOf<typename detail::ParamStorage<A>::type>()), ...);
+    op.requiredArguments = detail::RequiredArguments<A...>(std::index_sequence_for<A...>{});
     if constexpr (!std::is_void_v<R>) op.result = &TypeOf<std::remove_cvref_t<R>>();
     detail::StoreMember(op.member, fn);
     op.invoke = [](const OperationInfo& self, void* owner, void* const* args, void* result) {
+        std::string why;
+        if (self.requiredArguments && !self.ArgumentsPresent(args, &why)) return detail::RefuseCall(why);
         auto m = detail::LoadMember<R (C::*)(A...)>(self.member);
         detail::CallOperation<R, C, decltype(m), A...>(detail::OwnerCast<C>(owner), m, args, result,
                                                        std::index_sequence_for<A...>{});
@@ -412,9 +446,12 @@ void Reflector::Operation(std::string_view name, R (C::*fn)(A...) const)
     OperationInfo op;
     op.name = std::string(name);
     (op.parameters.push_back(&TypeOf<typename detail::ParamStorage<A>::type>()), ...);
+    op.requiredArguments = detail::RequiredArguments<A...>(std::index_sequence_for<A...>{});
     if constexpr (!std::is_void_v<R>) op.result = &TypeOf<std::remove_cvref_t<R>>();
     detail::StoreMember(op.member, fn);
     op.invoke = [](const OperationInfo& self, void* owner, void* const* args, void* result) {
+        std::string why;
+        if (self.requiredArguments && !self.ArgumentsPresent(args, &why)) return detail::RefuseCall(why);
         auto m = detail::LoadMember<R (C::*)(A...) const>(self.member);
         detail::CallOperation<R, C, decltype(m), A...>(detail::OwnerCast<C>(owner), m, args, result,
                                                        std::index_sequence_for<A...>{});
@@ -518,10 +555,18 @@ void BuildTypeInfo(TypeInfo& t)
         // `&T::Update` names Component::Update exactly when no class between
         // Component and T declares its own.
         using Plain = void (Component::*)();
+        using OnTrigger = void (Component::*)(Collider&);
+        using OnCollision = void (Component::*)(Collision&);
+        const bool triggers = !std::is_same_v<decltype(&T::OnTriggerEnter), OnTrigger> ||
+                              !std::is_same_v<decltype(&T::OnTriggerStay), OnTrigger> ||
+                              !std::is_same_v<decltype(&T::OnTriggerExit), OnTrigger>;
         t.hooks =
             static_cast<uint8_t>((std::is_same_v<decltype(&T::Update), Plain> ? 0 : kHookUpdate) |
                                  (std::is_same_v<decltype(&T::LateUpdate), Plain> ? 0 : kHookLateUpdate) |
-                                 (std::is_same_v<decltype(&T::FixedUpdate), Plain> ? 0 : kHookFixedUpdate));
+                                 (std::is_same_v<decltype(&T::FixedUpdate), Plain> ? 0 : kHookFixedUpdate) |
+                                 (triggers ? kHookTriggers : 0) |
+                                 (std::is_same_v<decltype(&T::OnCollisionEnter), OnCollision> ? 0
+                                                                                              : kHookCollisions));
         t.asObject = [](void* p) -> Object* { return static_cast<Object*>(p); };
         if constexpr (HasReflect<T>) {
             Reflector r(t);

@@ -96,6 +96,10 @@ void PhysicsWorld::Impl::CreateObject(ColliderRecord& c)
     c.info.collider = &c;
     c.info.gameObject = &go;
     int flags = c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+    // Contacts with a height field go through the world's contact callback,
+    // which gives them the faces' normals at inner edges and corners.
+    if (c.shape.shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE)
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (c.mode == Mode::Static) {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
         const ShapePose p = c.collider->pose();
@@ -167,6 +171,10 @@ void PhysicsWorld::Remove(Collider& collider)
     ColliderRecord* rec = collider.record_;
     if (!rec) return;
     collider.record_ = nullptr;
+    if (rec->body) {
+        auto& followers = rec->body->followers;
+        followers.erase(std::remove(followers.begin(), followers.end(), rec), followers.end());
+    }
     m.Detach(*rec);
     auto it =
         std::find_if(m.colliders.begin(), m.colliders.end(), [&](const auto& p) { return p.get() == rec; });
@@ -177,7 +185,10 @@ void PhysicsWorld::Remove(Collider& collider)
     }
     m.structureDirty = true;
     // Last, since the objects it tells may do anything, this world included.
-    m.events.Forget(rec->serial);
+    // Inside a teardown walk (the object deactivating or dying) the news
+    // waits for the walk to end.
+    const bool walking = collider.attached() && !collider.gameObject().activeInHierarchy();
+    m.events.Forget(rec->serial, walking);
 }
 
 

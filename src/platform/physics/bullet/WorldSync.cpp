@@ -1,5 +1,8 @@
 #include "platform/physics/bullet/WorldRecords.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -16,8 +19,30 @@
 
 namespace sq {
 
+namespace {
+
+// Bullet's one hook for new contact points: a point on a height field's inner
+// edge or corner gets the normal of the faces around it.
+bool AdjustTerrainContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                          const btCollisionObjectWrapper* w1, int part1, int index1)
+{
+    auto terrain = [](const btCollisionObjectWrapper* w) {
+        return w->getCollisionObject()->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE;
+    };
+    if (terrain(w1)) {
+        btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
+    } else if (terrain(w0)) {
+        btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
+    }
+    return false;
+}
+
+}  // namespace
+
 PhysicsWorld::Impl::Impl()
 {
+    // A process-wide pointer in Bullet; every world sets the same function.
+    gContactAddedCallback = AdjustTerrainContact;
     filter.settings = &settings;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // Static objects never move on their own; we refresh their boxes when we move them.
@@ -96,6 +121,7 @@ void PhysicsWorld::Impl::SyncColliders()
             c.lastPosition = p.position;
             c.lastRotation = p.rotation;
             c.object->setWorldTransform(ShapeWorldFrame(c));
+            if (c.mode == Mode::Static && c.trigger && !c.info.mover) BecomeMovingTrigger(c);
             if (c.inWorld) world.updateSingleAabb(c.object.get());
         }
     }
@@ -114,6 +140,19 @@ void PhysicsWorld::Impl::SyncColliders()
             structureDirty = true;
         }
     }
+}
+
+void PhysicsWorld::Impl::BecomeMovingTrigger(ColliderRecord& c)
+{
+    // A trigger without a body of its own that moves (an attack volume under
+    // a walking character) is not scenery: as scenery it would never meet
+    // sleeping bodies or colliders without bodies. From its first move on it
+    // counts as a kinematic mover, as if it had a kinematic body.
+    c.info.mover = true;
+    c.object->setCollisionFlags((c.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                btCollisionObject::CF_KINEMATIC_OBJECT);
+    c.object->forceActivationState(DISABLE_DEACTIVATION);
+    if (c.inWorld) world.refreshBroadphaseProxy(c.object.get());
 }
 
 void PhysicsWorld::Impl::SyncBodies()
@@ -162,9 +201,8 @@ void PhysicsWorld::Impl::SyncBodies()
             b.writtenPosition = tp;
             b.writtenRotation = tq;
             world.updateSingleAabb(b.body.get());
-            for (auto& c : colliders) {
-                if (c->mode == Mode::Follower && c->body == &b) PlaceFollower(*c);
-            }
+            for (ColliderRecord* c : b.followers)
+                PlaceFollower(*c);
         }
     }
 }
@@ -217,6 +255,11 @@ void PhysicsWorld::Impl::RebuildStructure()
     }
     for (auto& j : joints) {
         if (j->rebuild) BuildJoint(*j);
+    }
+    for (auto& b : bodies)
+        b->followers.clear();
+    for (auto& c : colliders) {
+        if (c->mode == Mode::Follower && c->body) c->body->followers.push_back(c.get());
     }
     // Everything flagged above was handled in this pass, in dependency order.
     structureDirty = false;
