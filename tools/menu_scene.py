@@ -212,9 +212,9 @@ for mi, mode in enumerate(MODES):
                     node("Killed", [rect((0, -95), (190, 44)), image(RED, False)], [
                         node("Label", [stretch(), label("ALL KILLED", 24, True)])], active=False)]
             if level > 1:
-                kids.append(node("Upcoming", [stretch(), image([0, 0, 0, 0.55], False)], [
-                    node("Padlock", [rect((0, 0), (70, 70)), image([0.9, 0.9, 0.9, 1], False)])]))
-            buttons.append(node(f"Level{level}", [rect((x, y), (190, 190)), image(MODE_COLORS[mode]),
+                kids.append(node("Upcoming", [stretch(), image([0, 0, 0, 0.55], False, "UICard")], [
+                    node("Padlock", [rect((0, 0), (70, 70)), image([0.9, 0.9, 0.9, 1], False, "UICircle")])]))
+            buttons.append(node(f"Level{level}", [rect((x, y), (190, 190)), image(MODE_COLORS[mode], sprite="UICard"),
                                                   {"type": "Button", "interactable": False,
                                                    "onClick": [f"MenuSnake.LevelSelection({level})"]},
                                                   {"type": "Animator", "enabled": False}], kids))
