@@ -194,8 +194,10 @@ void RenderSystem::Draw()
 
 void RenderSystem::LateFrame(float)
 {
+    // Runs that draw on demand bring the world up to date when they draw.
+    if (!continuous_) return;
     Sync();
-    if (continuous_) Draw();
+    Draw();
 }
 
 void RenderSystem::DrawNow()
