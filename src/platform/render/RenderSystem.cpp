@@ -189,6 +189,8 @@ void RenderSystem::Draw()
     frame.quality = quality_;
     frame.width = width;
     frame.height = height;
+    frame.uiWidth = Screen::width() > 0 ? Screen::width() : width;
+    frame.uiHeight = Screen::height() > 0 ? Screen::height() : height;
     backend_->Render(frame);
 }
 
