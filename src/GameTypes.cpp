@@ -2,9 +2,15 @@
 
 #include "ads/GoogleAdMobControllerM.h"
 #include "camera/FixedTouchField.h"
+#include "camera/cameraControl.h"
+#include "camera/cameraFollow.h"
+#include "camera/cameraPivot.h"
+#include "camera/cameraTrigger.h"
 #include "content/sound/GameSounds.h"
 #include "camera/TouchTranslator.h"
+#include "effects/CoinsCollectSoundManager.h"
 #include "effects/ParticleManager.h"
+#include "effects/SceneSoundManager.h"
 #include "effects/Particles.h"
 #include "effects/SoundManager.h"
 #include "effects/Sound.h"
@@ -48,6 +54,8 @@
 #include "records/Snakes.h"
 #include "records/UnlockedStats.h"
 #include "snake/AutoAttack.h"
+#include "snake/DisplayControllerSnake.h"
+#include "snake/feetik.h"
 #include "snake/HandleParticle.h"
 #include "snake/SnakeController.h"
 
@@ -93,9 +101,17 @@ void RegisterGameTypes()
     TypeRegistry::Register<SnakeController>();
     TypeRegistry::Register<AutoAttack>();
     TypeRegistry::Register<HandleParticle>();
+    TypeRegistry::Register<feetik>();
+    TypeRegistry::Register<DisplayControllerSnake>();
     TypeRegistry::Register<TouchTranslator>();
     TypeRegistry::Register<FixedTouchField>();
+    TypeRegistry::Register<cameraFollow>();
+    TypeRegistry::Register<cameraControl>();
+    TypeRegistry::Register<cameraTrigger>();
+    TypeRegistry::Register<cameraPivot>();
     TypeRegistry::Register<SoundManager>();
+    TypeRegistry::Register<SceneSoundManager>();
+    TypeRegistry::Register<CoinsCollectSoundManager>();
     TypeRegistry::Register<Sounds>();
     TypeRegistry::Register<ParticleManager>();
     TypeRegistry::Register<Particles>();
