@@ -6,6 +6,7 @@
 #include "camera/cameraFollow.h"
 #include "camera/cameraPivot.h"
 #include "camera/cameraTrigger.h"
+#include "content/snake/SnakeSkins.h"
 #include "content/sound/GameSounds.h"
 #include "camera/TouchTranslator.h"
 #include "effects/CoinsCollectSoundManager.h"
@@ -57,6 +58,7 @@
 #include "snake/DisplayControllerSnake.h"
 #include "snake/feetik.h"
 #include "snake/HandleParticle.h"
+#include "snake/SnakeBody.h"
 #include "snake/SnakeController.h"
 
 namespace sq {
@@ -98,10 +100,12 @@ void RegisterGameTypes()
     TypeRegistry::Register<TimedText>();
     TypeRegistry::Register<PanelCloser>();
     GameSounds::Register();
+    SnakeSkins::Generate();
     TypeRegistry::Register<SnakeController>();
     TypeRegistry::Register<AutoAttack>();
     TypeRegistry::Register<HandleParticle>();
     TypeRegistry::Register<feetik>();
+    TypeRegistry::Register<SnakeBody>();
     TypeRegistry::Register<DisplayControllerSnake>();
     TypeRegistry::Register<TouchTranslator>();
     TypeRegistry::Register<FixedTouchField>();
