@@ -6,6 +6,7 @@
 #include "camera/cameraFollow.h"
 #include "camera/cameraPivot.h"
 #include "camera/cameraTrigger.h"
+#include "content/animals/AnimalSounds.h"
 #include "content/snake/SnakeSkins.h"
 #include "content/sound/GameSounds.h"
 #include "camera/TouchTranslator.h"
@@ -28,6 +29,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GameMenu.h"
 #include "gameplay/Level.h"
+#include "content/world/WorldTypes.h"
 #include "gameplay/ModesAndLevels.h"
 #include "gameplay/PanelCloser.h"
 #include "gameplay/PlaceCoinsInGame.h"
@@ -101,6 +103,7 @@ void RegisterGameTypes()
     TypeRegistry::Register<PanelCloser>();
     GameSounds::Register();
     SnakeSkins::Generate();
+    AnimalSounds::Register();
     TypeRegistry::Register<SnakeController>();
     TypeRegistry::Register<AutoAttack>();
     TypeRegistry::Register<HandleParticle>();
@@ -126,6 +129,7 @@ void RegisterGameTypes()
     TypeRegistry::Register<Ragdoll>();
     TypeRegistry::Register<FloatingHealthBars>();
     TypeRegistry::Register<Breakable>();
+    RegisterWorldTypes();
 }
 
 }  // namespace sq

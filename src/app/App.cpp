@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "GameTypes.h"
 #include "app/Console.h"
+#include "app/InputRecording.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -43,6 +45,11 @@ struct Options {
     bool handheld = false;
     std::string screen;
     std::string refreshRates;
+    std::string record;  // write the run's input here at the end
+    std::string replay;  // play this recording instead of a script
+    // The options that change what the game reads, as given: a recording
+    // keeps them so that its replay runs the same game.
+    std::vector<std::string> worldArgs;
 };
 
 void Usage()
@@ -50,7 +57,7 @@ void Usage()
     std::fputs(
         "usage: serpent [--headless] [--script FILE|-] [--home DIR] [--assets DIR] [--seed N]\n"
         "               [--step SECONDS] [--memory-mb N] [--offline|--online] [--handheld]\n"
-        "               [--screen WxH] [--refresh-rates LIST]\n",
+        "               [--screen WxH] [--refresh-rates LIST] [--record FILE] [--replay FILE]\n",
         stderr);
 }
 
@@ -58,6 +65,7 @@ bool ParseOptions(int argc, char** argv, Options& o)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        const int first = i;
         auto value = [&](std::string& out) {
             if (i + 1 >= argc) return false;
             out = argv[++i];
@@ -96,11 +104,40 @@ bool ParseOptions(int argc, char** argv, Options& o)
             if (!value(o.screen)) return false;
         } else if (a == "--refresh-rates") {
             if (!value(o.refreshRates)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
+            continue;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return false;
+            continue;
         } else {
             std::fprintf(stderr, "serpent: unknown option %s\n", a.c_str());
             return false;
         }
+        if (a == "--seed" || a == "--step" || a == "--memory-mb" || a == "--offline" || a == "--online" ||
+            a == "--handheld" || a == "--screen" || a == "--refresh-rates") {
+            for (int k = first; k <= i; ++k)
+                o.worldArgs.emplace_back(argv[k]);
+        }
     }
+    return true;
+}
+
+// A replay runs with the options its recording was made with.
+bool ApplyRecordedOptions(const InputRecording& recording, Options& o)
+{
+    std::vector<std::string> words{"serpent"};
+    words.insert(words.end(), recording.args.begin(), recording.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    Options recorded;
+    if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), recorded)) return false;
+    recorded.headless = true;
+    recorded.home = o.home;
+    recorded.assets = o.assets;
+    recorded.replay = o.replay;
+    o = std::move(recorded);
     return true;
 }
 
@@ -132,10 +169,36 @@ int RunApp(int argc, char** argv)
         Usage();
         return 2;
     }
+    // A replay is a headless run of the recorded options, on a home made
+    // from the recording's snapshot (a fresh folder unless --home names one).
+    InputRecording replay;
+    if (!o.replay.empty()) {
+        std::string error;
+        if (!InputRecording::Load(o.replay, replay, &error)) {
+            std::fprintf(stderr, "serpent: recording not read: %s\n", error.c_str());
+            return 2;
+        }
+        if (!ApplyRecordedOptions(replay, o)) {
+            std::fprintf(stderr, "serpent: the recording's options are not this build's\n");
+            return 2;
+        }
+        if (replay.version != SQ_VERSION)
+            std::fprintf(stderr, "serpent: recorded by version %s, replayed by %s\n", replay.version.c_str(),
+                         SQ_VERSION);
+        if (o.home.empty()) {
+            std::string pattern = "/tmp/serpent-replay-XXXXXX";
+            if (!::mkdtemp(pattern.data())) return 2;
+            o.home = pattern;
+        }
+        if (!replay.RestoreHome(o.home, &error)) {
+            std::fprintf(stderr, "serpent: home not restored: %s\n", error.c_str());
+            return 2;
+        }
+    }
     const std::string assets = FindAssets(o, argc > 0 ? argv[0] : nullptr);
     // Until the renderer exists every run is headless: the window build plays
     // the demo script.
-    if (!o.headless && o.script.empty()) o.script = assets + "/demo.script";
+    if (!o.headless && o.script.empty() && o.replay.empty()) o.script = assets + "/demo.script";
 
     ConsoleLogSink sink;
     Debug::AddSink(&sink);
@@ -170,11 +233,21 @@ int RunApp(int argc, char** argv)
             return 1;
         }
         Console console(engine, o.step, stdout);
+        std::unique_ptr<InputRecorder> recorder;
+        if (!o.record.empty()) {
+            InputRecording start;
+            start.version = SQ_VERSION;
+            start.args = o.worldArgs;
+            start.SnapshotHome(AppPaths::home());
+            recorder = std::make_unique<InputRecorder>(engine, std::move(start));
+            console.SetLineObserver([&](std::string_view line) { recorder->NoteConsoleLine(line); });
+        }
         SceneManager::LoadScene(0);
-        console.Frames(1);
 
         bool ok;
-        if (o.script == "-") {
+        if (!o.replay.empty()) {
+            ok = Replay(replay, engine, console, stdout);
+        } else if (console.Frames(1); o.script == "-") {
             ok = console.Run(std::cin);
         } else {
             std::ifstream in(o.script);
@@ -185,6 +258,17 @@ int RunApp(int argc, char** argv)
             ok = console.Run(in);
         }
         status = ok ? 0 : 1;
+        if (recorder) {
+            const InputRecording recording = recorder->Finish();
+            std::string error;
+            if (recording.Save(o.record, &error)) {
+                std::printf("record: %zu frames in %s\n", recording.frames.size(), o.record.c_str());
+            } else {
+                Debug::LogError("Recording not written: " + error);
+                status = 1;
+            }
+            recorder.reset();
+        }
         Analytics::Flush();
         Analytics::SetEventHook(nullptr);
     }

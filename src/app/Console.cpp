@@ -1,5 +1,7 @@
 #include "app/Console.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 
@@ -14,6 +16,7 @@
 #include "platform/input/Input.h"
 #include "platform/reflect/HeldValue.h"
 #include "platform/reflect/MemberPath.h"
+#include "platform/reflect/StateHash.h"
 #include "platform/reflect/TypeInfo.h"
 #include "platform/reflect/ValueText.h"
 #include "platform/services/AdKind.h"
@@ -406,6 +409,25 @@ void File(Console& c, const Line& w)
     }
 }
 
+// The process's resident memory, for soaks that watch it grow.
+void Memory(Console& c, const Line&)
+{
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    const bool read = statm && std::fscanf(statm, "%ld %ld", &pages, &resident) == 2;
+    if (statm) std::fclose(statm);
+    if (!read) throw Error{"resident memory is not known on this system"};
+    c.Answer(std::to_string(resident * (::sysconf(_SC_PAGESIZE) / 1024)) + " kB resident");
+}
+
+// Sixteen hex digits, so two transcripts compare as text.
+std::string HashText(uint64_t hash)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 // A clip's figures (length, peak, RMS, centroid) and, with a file name, the
 // clip as a WAVE file in the data directory.
 void SoundCommand(Console& c, const Line& w)
@@ -470,6 +492,8 @@ std::vector<Console::Command> BuiltInCommands()
         {"prefs", 2, "prefs get|set|delete KEY [VALUE]", Prefs},
         {"file", 2, "file exists|cat|write|delete NAME [TEXT]", File},
         {"sound", 1, "sound CLIP [FILE]", SoundCommand},
+        {"hash", 0, "hash", [](Console& c, const Line&) { c.Answer(HashText(StateHash(c.engine()))); }},
+        {"memory", 0, "memory", Memory},
     };
 }
 
@@ -602,6 +626,7 @@ bool Console::Run(std::istream& script)
     // The game quitting (Application::Quit) ends the run as `quit` does.
     while (!quit_ && !Application::quitRequested() && std::getline(script, line)) {
         ++number;
+        if (lineObserver_) lineObserver_(line);
         if (!RunLine(line, number)) ok = false;
         std::fflush(out_);
     }

@@ -60,6 +60,9 @@ public:
 
     // Runs every line; false if any line failed.
     bool Run(std::istream& script);
+    // Shown each script line of Run before it runs (the input recorder notes
+    // the lines that act on the world).
+    void SetLineObserver(std::function<void(std::string_view line)> observer) { lineObserver_ = std::move(observer); }
     // Runs one line (1-based number for messages); false if it failed.
     bool RunLine(std::string_view line, int lineNumber);
     bool quitRequested() const { return quit_; }
@@ -93,6 +96,7 @@ private:
     std::FILE* out_;
     bool quit_ = false;
     std::vector<Command> commands_;
+    std::function<void(std::string_view)> lineObserver_;
     struct Release {
         int kind;  // 0 key, 1 mouse button
         int code;

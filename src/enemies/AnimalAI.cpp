@@ -218,27 +218,13 @@ Coroutine AnimalAI::AttackBehaviour()
         isAttacking = false;
         co_return;
     }
-    DamageSnake(Random::Range(damageForPlayer - spread, damageForPlayer + spread));
+    if (snakeControllerComponent)
+        snakeControllerComponent->getDamage(Random::Range(damageForPlayer - spread, damageForPlayer + spread));
     Debug::Log("Attacking Player", this);
     co_await WaitForSeconds{attackTime - attackAfter - 0.05f};
 
     if (!isDead_) magnitude = 1;
     isAttacking = false;
-}
-
-// The snake's damage operation by its reflected name, until the snake's own
-// header declares it.
-void AnimalAI::DamageSnake(float damage)
-{
-    SnakeController* snake = snakeControllerComponent.get();
-    if (!snake) return;
-    const OperationInfo* op = snake->type().FindOperation("getDamage");
-    if (!op || op->parameters.size() != 1 || op->parameters[0] != &TypeOf<float>()) {
-        Debug::LogError(Cat("Animal ", gameObject().name, ": the snake takes no damage (no getDamage)"), this);
-        return;
-    }
-    void* args[] = {&damage};
-    op->invoke(*op, static_cast<Object*>(snake), args, nullptr);
 }
 
 void AnimalAI::getDamage(float damage)
@@ -390,6 +376,7 @@ void AnimalAI::Reflect(Reflector& r)
     r.Field("snakeControllerComponent", &AnimalAI::snakeControllerComponent);
     r.Field("enemyAnimatorParameters", &AnimalAI::enemyAnimatorParameters);
     r.Field("distanceToPlayer", &AnimalAI::distanceToPlayer);
+    r.Operation("isDead", &AnimalAI::isDead);
     r.Operation("getDistanceToPlayer", &AnimalAI::getDistanceToPlayer);
     r.Operation("getDamage", &AnimalAI::getDamage);
     r.Operation("PlayDeathSound", &AnimalAI::PlayDeathSound);

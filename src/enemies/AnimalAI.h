@@ -103,7 +103,6 @@ private:
     void RandomState();
     Coroutine DeadPlay();
     void FacePlayer();
-    void DamageSnake(float damage);
     void PlayOnce(const Sound& sound);
 
     bool isDead_ = false;

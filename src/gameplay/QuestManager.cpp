@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "enemies/AnimalAI.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameMenu.h"
 #include "platform/core/Debug.h"
@@ -12,20 +13,11 @@ namespace sq {
 
 namespace {
 
-// An animal's distance to the snake as of its last vision check. The animal
-// is reached by its reflected name so that the objectives do not depend on the
-// enemies' code; an enemy without one is measured from the snake directly.
+// An animal's distance to the snake as of its last vision check; an enemy
+// without an AnimalAI is measured from the snake directly.
 float DistanceToPlayer(const GameObject& enemy)
 {
-    if (const TypeInfo* type = TypeRegistry::Find("AnimalAI")) {
-        const OperationInfo* op = type->FindOperation("getDistanceToPlayer");
-        Component* animal = enemy.GetComponent(*type);
-        if (animal && op && op->parameters.empty() && op->result == &TypeOf<float>()) {
-            float distance = 0;
-            op->invoke(*op, static_cast<Object*>(animal), nullptr, &distance);
-            return distance;
-        }
-    }
+    if (const AnimalAI* animal = enemy.GetComponent<AnimalAI>()) return animal->getDistanceToPlayer();
     GameManager* director = GameManager::instance.get();
     Transform* snake = director ? director->getActiveSnake().get() : nullptr;
     if (!snake) return 0;

@@ -76,7 +76,7 @@ protected:
         go.transform().setPosition(at);
         auto& agent = go.AddComponent<NavMeshAgent>();
         agent.stoppingDistance = 0.5f;
-        go.AddComponent<Animator>().setController("Animal");
+        go.AddComponent<Animator>().setController("Quadruped");
         auto& marker = go.AddComponent<MinimapMarker>();
         marker.icon = Assets::Named<Sprite>("AnimalMarker");
         marker.alternativeIcon = Assets::Named<Sprite>("AnimalMarkerDead");

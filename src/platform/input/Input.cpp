@@ -62,8 +62,27 @@ std::string_view KeyCodeName(KeyCode key)
     return i < std::size(kKeyNames) ? kKeyNames[i] : "None";
 }
 
+namespace {
+
+InputEvent Event(InputEvent::Kind kind, int code, bool on, Vector2 position = {}, float value = 0,
+                 std::string_view axis = {}, uint8_t phase = 0)
+{
+    InputEvent e;
+    e.kind = kind;
+    e.code = code;
+    e.on = on;
+    e.position = position;
+    e.value = value;
+    e.axis = axis;
+    e.phase = phase;
+    return e;
+}
+
+}  // namespace
+
 void InputState::FeedKey(KeyCode key, bool down)
 {
+    if (tap_) tap_->OnInput(Event(InputEvent::Kind::Key, static_cast<int>(key), down));
     size_t i = Index(key);
     if (i == 0 || i >= kKeys) return;
     if (down) {
@@ -76,6 +95,7 @@ void InputState::FeedKey(KeyCode key, bool down)
 
 void InputState::FeedMouseButton(int b, bool down)
 {
+    if (tap_) tap_->OnInput(Event(InputEvent::Kind::MouseButton, b, down));
     if (b < 0 || b >= 3) return;
     if (down) {
         if (!pendingMouseHeld_[b]) pendingMouseDown_[b] = true;
@@ -87,17 +107,20 @@ void InputState::FeedMouseButton(int b, bool down)
 
 void InputState::FeedMousePosition(Vector2 p)
 {
+    if (tap_) tap_->OnInput(Event(InputEvent::Kind::MousePosition, 0, false, p));
     pendingMouseDelta_ = pendingMouseDelta_ + (p - mousePosition_);
     mousePosition_ = p;
 }
 
 void InputState::FeedMouseDelta(Vector2 d)
 {
+    if (tap_) tap_->OnInput(Event(InputEvent::Kind::MouseDelta, 0, false, d));
     pendingMouseDelta_ = pendingMouseDelta_ + d;
 }
 
 void InputState::FeedAxis(std::string_view name, float value, bool set)
 {
+    if (tap_) tap_->OnInput(Event(InputEvent::Kind::Axis, 0, set, {}, value, name));
     AxisOverride* o = nullptr;
     if (name == "Horizontal")
         o = &horizontalOverride_;
@@ -114,6 +137,7 @@ void InputState::FeedAxis(std::string_view name, float value, bool set)
 
 void InputState::FeedTouch(int fingerId, TouchPhase phase, Vector2 position)
 {
+    if (tap_) tap_->OnInput(Event(InputEvent::Kind::Touch, fingerId, false, position, 0, {}, static_cast<uint8_t>(phase)));
     for (auto& t : pendingTouches_) {
         if (t.fingerId == fingerId) {
             t.deltaPosition = t.deltaPosition + (position - t.position);
@@ -128,6 +152,7 @@ void InputState::FeedTouch(int fingerId, TouchPhase phase, Vector2 position)
 
 void InputState::FeedFocus(bool focused)
 {
+    if (tap_) tap_->OnInput(Event(InputEvent::Kind::Focus, 0, focused));
     pendingFocus_ = focused;
 }
 
@@ -146,6 +171,7 @@ float InputState::Digital(KeyCode n1, KeyCode n2, KeyCode p1, KeyCode p2) const
 
 void InputState::BeginFrame(float dt)
 {
+    if (tap_) tap_->OnBeginFrame(dt);
     held_ = pendingHeld_;
     down_ = pendingDown_;
     up_ = pendingUp_;

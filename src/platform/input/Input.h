@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Vector2.h"
+#include "platform/input/InputTap.h"
 
 namespace sq {
 
@@ -112,6 +113,10 @@ public:
     // app loses focus while it shows although the window keeps its own.
     void FeedOverlay(bool covered);
     void SetDeviceType(DeviceType type) { deviceType_ = type; }
+    // An observer of everything fed here and of each frame's start (the input
+    // recorder); null for none. Not owned.
+    void SetTap(InputTap* tap) { tap_ = tap; }
+    InputTap* tap() const { return tap_; }
 
     // Engine side.
     void BeginFrame(float unscaledDeltaTime);  // events become this frame's state
@@ -162,6 +167,7 @@ private:
     DeviceType deviceType_ = DeviceType::Desktop;
     bool focused_ = true, pendingFocus_ = true, focusChanged_ = false;
     bool windowFocused_ = true, pendingOverlay_ = false;
+    InputTap* tap_ = nullptr;
 };
 
 // What game code reads: the engine's input state of this frame.

@@ -1,0 +1,18 @@
+#include "content/world/WorldTypes.h"
+
+#include "content/world/PropKind.h"
+#include "content/world/PropScatter.h"
+#include "content/world/TerrainShape.h"
+#include "content/world/WorldTerrain.h"
+
+namespace sq {
+
+void RegisterWorldTypes()
+{
+    TypeRegistry::Register<TerrainShape>();
+    TypeRegistry::Register<WorldTerrain>();
+    TypeRegistry::Register<PropKind>();
+    TypeRegistry::Register<PropScatter>();
+}
+
+}  // namespace sq

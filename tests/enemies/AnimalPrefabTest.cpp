@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "AnimalFixture.h"
+#include "platform/physics/Collider.h"
+#include "platform/reflect/Resources.h"
+
+namespace sq {
+namespace {
+
+const char* const kSpecies[] = {"Rabbit", "Deer", "Fox",   "Boar",  "Wolf",  "Hare",  "Reindeer", "ArcticFox",
+                                "SnowWolf", "Yak", "Sheep", "Pig", "Goat", "Horse", "Cow"};
+
+// Every species is the family rig: twelve bones, each with a collider, a body
+// and (below the trunk) a joint, switched off until it dies; it patrols on
+// its own and dies as a ragdoll.
+TEST_F(AnimalTest, EverySpeciesIsTheFamilyRigAndPatrols)
+{
+    CoinCounter();
+    for (const char* name : kSpecies) {
+        SCOPED_TRACE(name);
+        log.Clear();
+        GameObject* prefab = Resources::Load(std::string("animals/") + name);
+        ASSERT_NE(prefab, nullptr);
+        GameObject& point = GameObject::Create("Point");
+        point.transform().setPosition({6, 0, 0});
+        engine.BeginBatch();
+        GameObject& go = Instantiate(*prefab, Vector3::zero(), Quaternion::identity());
+        auto* animal = go.GetComponent<AnimalAI>();
+        ASSERT_NE(animal, nullptr);
+        animal->movingPoints = {&point.transform()};
+        engine.EndBatch();
+        Frame();
+        Ragdoll& ragdoll = *animal->ragdoll;
+        EXPECT_EQ(ragdoll.rigidbodies.size(), 12u);
+        EXPECT_EQ(ragdoll.colliders.size(), 12u);
+        EXPECT_EQ(go.GetComponentsInChildren<CharacterJoint>(true).size(), 11u);
+        for (const auto& c : ragdoll.colliders) EXPECT_FALSE(c->enabled());
+        EXPECT_TRUE(animal->useRagdoll);
+        EXPECT_NE(animal->healthBarFill.get(), nullptr);
+
+        Advance(1.5f);
+        EXPECT_GT(go.transform().position().x, 1.0f) << "walks or runs toward its patrol point";
+        animal->getDamage(1000);
+        Advance(0.3f);
+        for (const auto& body : ragdoll.rigidbodies) EXPECT_FALSE(body->isKinematic);
+        Destroy(go);
+        Destroy(point);
+        Frame();
+        for (const auto& e : log.entries) EXPECT_NE(e.type, LogType::Error) << e.message;
+    }
+}
+
+}  // namespace
+}  // namespace sq
