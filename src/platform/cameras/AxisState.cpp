@@ -8,6 +8,10 @@
 
 namespace sq {
 
+namespace {
+constexpr float kDeltaAxisStep = 1.0f / 60;  // seconds
+}  // namespace
+
 void AxisState::Reflect(Reflector& r)
 {
     r.Field("value", &AxisState::value);
@@ -49,7 +53,12 @@ void AxisState::Update(float dt)
         inputAxisValue = 0;
         readInput_ = false;
     }
-    value += inputAxisValue * maxSpeed * dt * (invertInput ? -1.0f : 1.0f);
+    // A mouse's axis is this frame's travel: scaled by the frame time, the
+    // same hand movement would turn four times as far at 30 frames per
+    // second as at 120. It moves the value as a stick held for one frame of
+    // kDeltaAxisStep would, so the speed tuned at 60 frames per second holds.
+    const bool perFrame = readInput_ && Input::IsDeltaAxis(inputAxisName);
+    value += inputAxisValue * maxSpeed * (perFrame ? kDeltaAxisStep : dt) * (invertInput ? -1.0f : 1.0f);
     ApplyRange();
 }
 

@@ -12,7 +12,7 @@ class Reflector;
 // wraps (a heading) or clamps.
 struct AxisState {
     float value = 0;
-    float maxSpeed = 300;  // value units per second at full input
+    float maxSpeed = 300;  // value units per second at full input; per 60 units of mouse travel on a mouse axis
     std::string inputAxisName;
     float inputAxisValue = 0;
     bool invertInput = false;

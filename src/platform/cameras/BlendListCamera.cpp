@@ -23,10 +23,12 @@ void BlendListCamera::Reflect(Reflector& r)
 
 std::vector<CameraInstruction> BlendListCamera::Steps() const
 {
+    // Every instruction of a child keeps its place in the timeline, live or
+    // not: a child switched off mid-list must not shift the steps after it.
     std::vector<CameraInstruction> steps;
     for (const CameraInstruction& i : instructions) {
         VirtualCameraBase* c = i.camera.get();
-        if (c && c->isActiveAndEnabled() && c->parentCamera() == this) steps.push_back(i);
+        if (c && c->parentCamera() == this) steps.push_back(i);
     }
     if (!instructions.empty()) return steps;
     for (const auto* c : gameObject().GetComponentsInChildren<VirtualCameraBase>()) {
@@ -54,10 +56,33 @@ VirtualCameraBase* BlendListCamera::liveChild() const
     return steps[static_cast<size_t>(current_)].camera.get();
 }
 
+namespace {
+
+bool Live(const CameraInstruction& step)
+{
+    const VirtualCameraBase* c = step.camera.get();
+    return c && c->isActiveAndEnabled();
+}
+
+// The live step at or before `index`, else the first live one after it; -1 for none.
+int LiveAtOrBefore(const std::vector<CameraInstruction>& steps, int index)
+{
+    for (int i = index; i >= 0; --i) {
+        if (Live(steps[static_cast<size_t>(i)])) return i;
+    }
+    for (int i = index + 1; i < static_cast<int>(steps.size()); ++i) {
+        if (Live(steps[static_cast<size_t>(i)])) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
 void BlendListCamera::UpdateCameraState(float dt)
 {
     const std::vector<CameraInstruction> steps = Steps();
-    if (steps.empty()) {
+    if (LiveAtOrBefore(steps, 0) < 0) {
+        current_ = -1;
         Publish(OwnState());
         return;
     }
@@ -78,18 +103,24 @@ void BlendListCamera::UpdateCameraState(float dt)
         if (into < length) break;
         into -= length;
     }
-    current_ = static_cast<int>(index);
-    for (const auto& s : steps)
-        s.camera->UpdateCameraState(dt);
+    for (const auto& s : steps) {
+        if (Live(s)) s.camera->UpdateCameraState(dt);
+    }
 
-    const CameraInstruction& now = steps[index];
+    // The step of a switched-off child holds the live view before it.
+    const int shown = LiveAtOrBefore(steps, static_cast<int>(index));
+    current_ = shown;
+    const CameraInstruction& now = steps[static_cast<size_t>(shown)];
     CameraState state = now.camera->state();
     // The first instruction cuts in (the brain blended to the list itself);
-    // later ones blend from the one before.
+    // later ones blend from the live one before.
     const bool first = index == 0 && !looped_;
-    if (!first && !now.blend.IsCut() && into < now.blend.time) {
-        const CameraInstruction& before = steps[index == 0 ? steps.size() - 1 : index - 1];
-        state = CameraState::Lerp(before.camera->state(), state, now.blend.Progress(into));
+    if (shown == static_cast<int>(index) && !first && !now.blend.IsCut() && into < now.blend.time) {
+        const int wrapped = index == 0 ? static_cast<int>(steps.size()) - 1 : static_cast<int>(index) - 1;
+        const int before = LiveAtOrBefore(steps, wrapped);
+        if (before >= 0 && before != shown)
+            state = CameraState::Lerp(steps[static_cast<size_t>(before)].camera->state(), state,
+                                      now.blend.Progress(into));
     }
     Publish(state);
 }

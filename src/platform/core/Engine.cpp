@@ -476,8 +476,14 @@ void CollectSubtree(GameObject& go, std::vector<GameObject*>& out)
 void Engine::DestroyNow(GameObject& go)
 {
     if (go.destroying_) return;
-    if (go.activeInHierarchy_) Deactivate(go);
     std::vector<GameObject*> subtree;
+    // Dying before the first OnDisable: a handler that destroys any of these
+    // again, at once, does nothing while the walk below still holds them.
+    CollectSubtree(go, subtree);
+    for (GameObject* g : subtree)
+        g->destroying_ = true;
+    if (go.activeInHierarchy_) Deactivate(go);
+    subtree.clear();
     CollectSubtree(go, subtree);
     for (GameObject* g : subtree) {
         g->destroying_ = true;
@@ -489,6 +495,7 @@ void Engine::DestroyNow(GameObject& go)
             StopSequencesOf(*c);
         }
     }
+    AfterTeardown();
     // Unlink from the parent or the scene's roots, then free children first.
     Scene& scene = *go.scene_;
     if (Transform* parent = go.transform_->parent_) {
@@ -515,7 +522,12 @@ void Engine::DestroyNow(GameObject& go)
 void Engine::DestroyScene(Scene& scene)
 {
     // Callbacks first for the whole scene, then the memory in one sweep.
+    // Everything is dying before the first OnDisable, so a handler's
+    // immediate destroy of another object of the scene cannot free it
+    // under the walk.
     std::vector<GameObject*> roots = scene.roots_;
+    for (auto& go : scene.objects_)
+        go->destroying_ = true;
     for (GameObject* root : roots) {
         if (root->activeInHierarchy_) Deactivate(*root);
     }
@@ -529,11 +541,19 @@ void Engine::DestroyScene(Scene& scene)
             StopSequencesOf(*c);
         }
     }
+    AfterTeardown();
     scene.roots_.clear();
     while (!scene.objects_.empty())
         scene.objects_.pop_back();
     for (auto& s : subsystems_) {
         if (s) s->SceneUnloaded();
+    }
+}
+
+void Engine::AfterTeardown()
+{
+    for (auto& s : subsystems_) {
+        if (s) s->AfterTeardown();
     }
 }
 

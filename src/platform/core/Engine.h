@@ -129,6 +129,8 @@ private:
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     void DestroyNow(GameObject& go);
+    // Tells the subsystems that a teardown walk is over (Subsystem::AfterTeardown).
+    void AfterTeardown();
     void DestroyNow(Component& c);
     void StopSequencesOf(Component& runner);
     void StartSequence(Component& runner, Coroutine sequence);

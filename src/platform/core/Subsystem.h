@@ -14,6 +14,10 @@ public:
     virtual void Advance(float /*dt*/, float /*unscaledDt*/) {}  // after sequences
     virtual void LateFrame(float /*unscaledDt*/) {}              // after LateUpdate: cameras, drawing, mixing
     virtual void SceneUnloaded() {}
+    // A teardown (a destroy, a scene unload) has run every OnDisable and
+    // OnDestroy of the objects it takes, which are marked dying but not yet
+    // freed: news held back during the walk can go out now.
+    virtual void AfterTeardown() {}
 };
 
 enum class SubsystemSlot {

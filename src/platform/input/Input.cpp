@@ -138,16 +138,36 @@ void InputState::FeedAxis(std::string_view name, float value, bool set)
 void InputState::FeedTouch(int fingerId, TouchPhase phase, Vector2 position)
 {
     if (tap_) tap_->OnInput(Event(InputEvent::Kind::Touch, fingerId, false, position, 0, {}, static_cast<uint8_t>(phase)));
+    auto ended = [](TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; };
+    Touch* last = nullptr;
     for (auto& t : pendingTouches_) {
-        if (t.fingerId == fingerId) {
-            t.deltaPosition = t.deltaPosition + (position - t.position);
-            t.position = position;
-            // A touch that began and moved before the frame still reads as began.
-            if (!(t.phase == TouchPhase::Began && phase == TouchPhase::Moved)) t.phase = phase;
-            return;
-        }
+        if (t.fingerId == fingerId) last = &t;
     }
-    pendingTouches_.push_back({fingerId, position, Vector2{0, 0}, phase});
+    if (!last) {
+        pendingTouches_.push_back({fingerId, position, Vector2{0, 0}, phase});
+        return;
+    }
+    if (ended(last->phase)) {
+        // The finger lifted and touches again before the frame: the frame
+        // sees the end and the new begin as two touches, in that order.
+        if (phase == TouchPhase::Began) pendingTouches_.push_back({fingerId, position, Vector2{0, 0}, phase});
+        return;
+    }
+    if (phase == TouchPhase::Began && last->phase != TouchPhase::Began) {
+        // A begin without the end of the touch before: that one is cancelled.
+        last->phase = TouchPhase::Canceled;
+        pendingTouches_.push_back({fingerId, position, Vector2{0, 0}, phase});
+        return;
+    }
+    if (ended(phase) && last->phase == TouchPhase::Began) {
+        // A tap between two frames: the begin stays, and the end follows it.
+        pendingTouches_.push_back({fingerId, position, position - last->position, phase});
+        return;
+    }
+    last->deltaPosition = last->deltaPosition + (position - last->position);
+    last->position = position;
+    // A touch that began and moved before the frame still reads as began.
+    if (!(last->phase == TouchPhase::Began && phase != TouchPhase::Began)) last->phase = phase;
 }
 
 void InputState::FeedFocus(bool focused)
@@ -283,6 +303,11 @@ float Input::GetAxisRaw(std::string_view n)
 {
     return state().GetAxisRaw(n);
 }
+bool Input::IsDeltaAxis(std::string_view name)
+{
+    return name == "Mouse X" || name == "Mouse Y";
+}
+
 int Input::touchCount()
 {
     return state().touchCount();

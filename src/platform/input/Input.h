@@ -96,6 +96,9 @@ enum class DeviceType : uint8_t { Desktop, Handheld };
 
 // The input of one frame, filled by a source (window backend, console, test)
 // through the Feed functions and read by game code through `Input`.
+// Positions (mouse, touches) are in screen pixels, the space the canvases
+// are laid out in; a window backend converts its window's coordinates with
+// PointerSpace first.
 class InputState {
 public:
     // Source side: events between frames.
@@ -106,6 +109,8 @@ public:
     // An axis value held until changed (console `axis NAME VALUE`); overrides
     // the keyboard's value for that axis while set.
     void FeedAxis(std::string_view name, float value, bool set = true);
+    // A touch event. A finger that lifts and touches again (or taps) between
+    // two frames reads in that frame as two touches of its id, in order.
     void FeedTouch(int fingerId, TouchPhase phase, Vector2 position);
     // The window's focus.
     void FeedFocus(bool focused);
@@ -183,6 +188,9 @@ public:
     // "Horizontal", "Vertical" (keyboard, smoothed), "Mouse X", "Mouse Y" (mouse delta).
     static float GetAxis(std::string_view name);
     static float GetAxisRaw(std::string_view name);
+    // "Mouse X" and "Mouse Y" read the travel of this frame, not a position
+    // of a stick: whoever turns by them must not scale them by the frame time.
+    static bool IsDeltaAxis(std::string_view name);
     static int touchCount();
     static Touch GetTouch(int index);
     static DeviceType deviceType();

@@ -6,23 +6,27 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/reflect/TypeInfo.h"
 
 namespace sq {
 
 namespace {
 
-// Handlers may add, disable or destroy anything, this object included: the
-// list is taken first and every entry checked again before its call.
+// Handlers may add, disable or destroy anything, this object included. A
+// component removed in a frame stays in the list until the frame ends, so the
+// ones there now keep their places; one added by a handler hears the next news.
+// Types the registry does not know (test helpers) are always visited.
 template <class F>
-void Deliver(GameObject* go, F&& call)
+void Deliver(GameObject* go, uint8_t hook, F&& call)
 {
     if (!go) return;
-    std::vector<Ref<Component>> targets;
-    targets.reserve(go->components().size());
-    for (const auto& c : go->components())
-        targets.emplace_back(c.get());
-    for (const auto& t : targets) {
-        if (Component* c = t.get(); c && c->isActiveAndEnabled()) call(*c);
+    const size_t count = go->components().size();
+    for (size_t i = 0; i < count && i < go->components().size(); ++i) {
+        Component* c = go->components()[i].get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        const TypeInfo& type = c->type();
+        if (type.cppType && !(type.hooks & hook)) continue;
+        call(*c);
     }
 }
 
@@ -56,7 +60,7 @@ bool PhysicsEvents::Live(uint64_t key) const
 void PhysicsEvents::SendTrigger(const Pair& pair, Phase phase)
 {
     auto tell = [phase](GameObject* go, const Ref<Collider>& other) {
-        Deliver(go, [&](Component& c) {
+        Deliver(go, kHookTriggers, [&](Component& c) {
             Collider* o = other.get();
             if (!o) return;
             switch (phase) {
@@ -92,8 +96,14 @@ void PhysicsEvents::AfterStep(std::vector<Touch>& triggers, std::vector<Contact>
                                [&](const Touch& x, const Touch& y) { return touchKey(x) == touchKey(y); }),
                    triggers.end());
 
-    std::vector<Pair> next, exits, enters, stays;
-    next.reserve(triggers.size());
+    std::vector<Pair>& next = next_;
+    std::vector<Pair>& exits = exits_;
+    std::vector<Pair>& enters = enters_;
+    std::vector<Pair>& stays = stays_;
+    next.clear();
+    exits.clear();
+    enters.clear();
+    stays.clear();
     size_t i = 0, k = 0;
     while (i < triggers_.size() || k < triggers.size()) {
         const bool takeOld =
@@ -113,7 +123,7 @@ void PhysicsEvents::AfterStep(std::vector<Touch>& triggers, std::vector<Contact>
             next.push_back(std::move(p));
         }
     }
-    triggers_ = std::move(next);
+    triggers_.swap(next);
 
     // Contacts: only the new pairs are news. Take weak handles of everything
     // before the first call, since a handler may destroy what a later one names.
@@ -126,8 +136,9 @@ void PhysicsEvents::AfterStep(std::vector<Touch>& triggers, std::vector<Contact>
         std::vector<ContactPoint> points;  // as seen from a
         Vector3 velocityA, velocityB;
     };
-    std::vector<uint64_t> keys;
-    std::vector<Pending> news;
+    std::vector<uint64_t>& keys = keys_;
+    keys.clear();
+    std::vector<Pending> news;  // new contacts only: empty, and free, in a steady state
     for (size_t c = 0; c < contacts.size();) {
         const uint64_t key = Key(contacts[c].pair.serialA, contacts[c].pair.serialB);
         size_t end = c;
@@ -153,7 +164,7 @@ void PhysicsEvents::AfterStep(std::vector<Touch>& triggers, std::vector<Contact>
         }
         c = end;
     }
-    contacts_ = std::move(keys);
+    contacts_.swap(keys);
 
     for (const Pair& p : exits)
         SendTrigger(p, Phase::Exit);
@@ -181,7 +192,7 @@ void PhysicsEvents::AfterStep(std::vector<Touch>& triggers, std::vector<Contact>
                     {cp.point, flip ? -cp.normal : cp.normal, self.get(), other.get(), cp.separation});
             }
             GameObject* to = selfBody ? ObjectOf(selfBody) : ObjectOf(self);
-            Deliver(to, [&](Component& c) {
+            Deliver(to, kHookCollisions, [&](Component& c) {
                 if (self && other) c.OnCollisionEnter(hit);
             });
         };
@@ -190,19 +201,35 @@ void PhysicsEvents::AfterStep(std::vector<Touch>& triggers, std::vector<Contact>
     }
 }
 
-void PhysicsEvents::Forget(uint32_t serial)
+void PhysicsEvents::Forget(uint32_t serial, bool hold)
 {
-    std::vector<Pair> ended;
     auto involves = [serial](uint64_t key) { return High(key) == serial || Low(key) == serial; };
+    const size_t first = held_.size();
     for (Pair& p : triggers_) {
-        if (involves(p.key)) ended.push_back(p);
+        if (involves(p.key)) held_.push_back(p);
     }
     triggers_.erase(
         std::remove_if(triggers_.begin(), triggers_.end(), [&](const Pair& p) { return involves(p.key); }),
         triggers_.end());
     contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(), involves), contacts_.end());
-    for (const Pair& p : ended)
+    if (hold || held_.size() == first) return;
+    // Told now: this collider's exits only; ones held earlier keep waiting for their flush.
+    std::vector<Pair> now(std::make_move_iterator(held_.begin() + static_cast<long>(first)),
+                          std::make_move_iterator(held_.end()));
+    held_.resize(first);
+    for (const Pair& p : now)
         SendTrigger(p, Phase::Exit);
+}
+
+void PhysicsEvents::FlushHeldExits()
+{
+    // A handler may make a collider leave too, holding more: those go round again.
+    while (!held_.empty()) {
+        std::vector<Pair> batch;
+        batch.swap(held_);
+        for (const Pair& p : batch)
+            SendTrigger(p, Phase::Exit);
+    }
 }
 
 }  // namespace sq

@@ -19,7 +19,14 @@ class Rigidbody;
 // objects and to their bodies' objects; contact news go to each side's body
 // object, or the collider's object when it has no body. Only enabled
 // components hear them, in a fixed order: pairs by the order their colliders
-// joined the world.
+// joined the world. Only components whose type handles the message are
+// visited, and the lists are kept from step to step: a steady overlap costs
+// no allocation.
+//
+// A collider that leaves during a teardown walk (its object deactivating or
+// being destroyed) has its exits held and sent once the walk is over
+// (FlushHeldExits), while the dying objects still exist: a handler that
+// destroys something at once then cannot free what the walk still holds.
 class PhysicsEvents {
 public:
     struct Touch {
@@ -45,8 +52,11 @@ public:
     // After a step, with every trigger overlap and solid contact found in it
     // (in any order; the lists are sorted in place).
     void AfterStep(std::vector<Touch>& triggers, std::vector<Contact>& contacts);
-    // A collider left the world: its overlaps end now.
-    void Forget(uint32_t serial);
+    // A collider left the world: its overlaps end now, told now or, with
+    // `hold`, at the next FlushHeldExits.
+    void Forget(uint32_t serial, bool hold);
+    // Sends the exits held back since the last flush.
+    void FlushHeldExits();
 
     static uint64_t Key(uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
 
@@ -63,6 +73,10 @@ private:
 
     std::vector<Pair> triggers_;      // sorted by key
     std::vector<uint64_t> contacts_;  // sorted
+    // Kept for their capacity between steps.
+    std::vector<Pair> next_, exits_, enters_, stays_;
+    std::vector<uint64_t> keys_;
+    std::vector<Pair> held_;  // exits waiting for the end of a teardown
 };
 
 }  // namespace sq

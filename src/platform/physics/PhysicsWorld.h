@@ -43,6 +43,9 @@ public:
     static PhysicsWorld* Find();
 
     void FixedStep(float dt) override;
+    // Exits held back during a teardown or deactivation go out here.
+    void AfterTeardown() override;
+    void LateFrame(float unscaledDt) override;
 
     const PhysicsSettings& settings() const;
     void SetGravity(Vector3 g);

@@ -22,11 +22,20 @@
 
 namespace sq {
 
+class Collider;
+class Collision;
 class Component;
 class TypeInfo;
 
-// Per-frame hooks a component type overrides.
-enum ComponentHook : uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookFixedUpdate = 4 };
+// Per-frame hooks a component type overrides, and the physics messages it
+// handles (so trigger and contact news visit only the components that listen).
+enum ComponentHook : uint8_t {
+    kHookUpdate = 1,
+    kHookLateUpdate = 2,
+    kHookFixedUpdate = 4,
+    kHookTriggers = 8,     // OnTriggerEnter, OnTriggerStay or OnTriggerExit
+    kHookCollisions = 16,  // OnCollisionEnter
+};
 
 enum class ValueKind : uint8_t {
     Bool,
@@ -518,10 +527,18 @@ void BuildTypeInfo(TypeInfo& t)
         // `&T::Update` names Component::Update exactly when no class between
         // Component and T declares its own.
         using Plain = void (Component::*)();
+        using OnTrigger = void (Component::*)(Collider&);
+        using OnCollision = void (Component::*)(Collision&);
+        const bool triggers = !std::is_same_v<decltype(&T::OnTriggerEnter), OnTrigger> ||
+                              !std::is_same_v<decltype(&T::OnTriggerStay), OnTrigger> ||
+                              !std::is_same_v<decltype(&T::OnTriggerExit), OnTrigger>;
         t.hooks =
             static_cast<uint8_t>((std::is_same_v<decltype(&T::Update), Plain> ? 0 : kHookUpdate) |
                                  (std::is_same_v<decltype(&T::LateUpdate), Plain> ? 0 : kHookLateUpdate) |
-                                 (std::is_same_v<decltype(&T::FixedUpdate), Plain> ? 0 : kHookFixedUpdate));
+                                 (std::is_same_v<decltype(&T::FixedUpdate), Plain> ? 0 : kHookFixedUpdate) |
+                                 (triggers ? kHookTriggers : 0) |
+                                 (std::is_same_v<decltype(&T::OnCollisionEnter), OnCollision> ? 0
+                                                                                              : kHookCollisions));
         t.asObject = [](void* p) -> Object* { return static_cast<Object*>(p); };
         if constexpr (HasReflect<T>) {
             Reflector r(t);

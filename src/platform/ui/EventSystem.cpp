@@ -217,24 +217,34 @@ void EventSystem::RouteInput()
     const Vector2 mouse = in.mousePosition();
     const bool down = in.GetMouseButtonDown(0), up = in.GetMouseButtonUp(0);
     if (down || up || in.GetMouseButton(0) || mouse != Vector2{}) mouseSeen_ = true;
-    if (mouseSeen_) Step(PointerFor(PointerEventData::kMousePointer), mouse, down, up, true, false);
 
-    for (const Touch& t : in.touches()) {
-        Pointer& p = PointerFor(t.fingerId);
-        switch (t.phase) {
-            case TouchPhase::Began:
-                Step(p, t.position, true, false, false, false);
-                break;
-            case TouchPhase::Moved:
-            case TouchPhase::Stationary:
-                Step(p, t.position, false, false, false, false);
-                break;
-            case TouchPhase::Ended:
-            case TouchPhase::Canceled: {
-                // A tap that began and ended between two frames is still a tap.
-                const bool unseen = !p.pressed;
-                Step(p, t.position, unseen, true, false, t.phase == TouchPhase::Canceled);
-                break;
+    if (Screen::overlayShown()) {
+        // Nothing under the overlay hears a pointer; what was pressed lets go.
+        for (Pointer& p : pointers_)
+            Cancel(p);
+    } else {
+        if (mouseSeen_) {
+            Step(PointerFor(PointerEventData::kMousePointer),
+                 {.position = mouse, .down = down, .up = up, .hoverWhileUp = true});
+        }
+        // A finger that lifted and touched again between two frames comes as
+        // two touches of one id, the end first: two steps, never one press.
+        for (const Touch& t : in.touches()) {
+            Pointer& p = PointerFor(t.fingerId);
+            switch (t.phase) {
+                case TouchPhase::Began:
+                    // A finger id that begins again lets go of its old press first.
+                    if (p.pressed) Cancel(p);
+                    Step(p, {.position = t.position, .down = true});
+                    break;
+                case TouchPhase::Moved:
+                case TouchPhase::Stationary:
+                    Step(p, {.position = t.position});
+                    break;
+                case TouchPhase::Ended:
+                case TouchPhase::Canceled:
+                    Step(p, {.position = t.position, .up = true, .cancelled = t.phase == TouchPhase::Canceled});
+                    break;
             }
         }
     }
@@ -242,24 +252,49 @@ void EventSystem::RouteInput()
     std::erase_if(pointers_, [](const Pointer& p) { return p.id >= 0 && !p.pressed; });
 }
 
-void EventSystem::Step(Pointer& p, Vector2 position, bool down, bool up, bool hoverWhileUp, bool cancelled)
+void EventSystem::Step(Pointer& p, const PointerStep& step)
 {
-    if (Screen::overlayShown()) {
-        down = false;
-        cancelled = true;
-    }
     PointerEventData& d = p.data;
     d.pointerId = p.id;
-    d.delta = p.seen ? position - d.position : Vector2{};
-    d.position = position;
+    d.delta = p.seen ? step.position - d.position : Vector2{};
+    d.position = step.position;
     p.seen = true;
-    GameObject* hit = Screen::overlayShown() ? nullptr : ObjectAt(position);
-    if (hoverWhileUp || p.pressed || down) UpdateHover(p, hit);
-    if (down) Press(p, hit);
+    ForgetGoneTargets(p);
+    GameObject* hit = ObjectAt(step.position);
+    if (step.hoverWhileUp || p.pressed || step.down) UpdateHover(p, hit);
+    if (step.down) Press(p, hit);
     if (p.pressed) Drag(p);
-    if (up) {
-        Release(p, hit, cancelled);
-        if (!hoverWhileUp) UpdateHover(p, nullptr);
+    if (step.up) {
+        // A lift without its press (pressed before a scene load or under an
+        // overlay) is nothing: Release ignores a pointer that is not pressed.
+        Release(p, hit, step.cancelled);
+        if (!step.hoverWhileUp) UpdateHover(p, nullptr);
+    }
+}
+
+void EventSystem::Cancel(Pointer& p)
+{
+    ForgetGoneTargets(p);
+    Release(p, nullptr, true);
+    if (!p.hovered.empty()) UpdateHover(p, nullptr);
+}
+
+void EventSystem::ForgetGoneTargets(Pointer& p)
+{
+    if (!p.pressed) return;
+    PointerEventData& d = p.data;
+    // A control hidden or switched off mid-press cannot hear its up; it lets
+    // go of the pointer itself (OnDisable), and this pointer drives it no more.
+    GameObject* press = d.pointerPress.get();
+    if (press && !Handles<IPointerDownHandler>(press) && !Handles<IPointerUpHandler>(press) &&
+        !Handles<IPointerClickHandler>(press)) {
+        d.pointerPress = nullptr;
+        d.rawPointerPress = nullptr;
+        d.eligibleForClick = false;
+    }
+    if (GameObject* drag = d.pointerDrag.get(); drag && !Handles<IDragHandler>(drag)) {
+        d.pointerDrag = nullptr;
+        d.dragging = false;
     }
 }
 
@@ -389,8 +424,8 @@ bool EventSystem::Click(GameObject& control, std::string* why)
     EventSystem& es = current();
     const Vector2 centre = RectTransform::ScreenRectOf(control.transform()).center();
     Pointer& p = es.PointerFor(PointerEventData::kScriptedPointer);
-    es.Step(p, centre, true, false, false, false);
-    es.Step(p, centre, false, true, false, false);
+    es.Step(p, {.position = centre, .down = true});
+    es.Step(p, {.position = centre, .up = true});
     return true;
 }
 

@@ -21,7 +21,15 @@ class MinimapMarker;
 // the hierarchy that handles the event: enter, exit, down, up, click, begin
 // drag, drag, end drag. It keeps the selected object and, after LateUpdate,
 // advances the colour fades of the controls. While a system overlay (a
-// full-screen ad) covers the screen, pointers reach nothing.
+// full-screen ad) covers the screen, pointers reach nothing: when it
+// appears, every pressed pointer gets its up and end-drag, with no click.
+// A lift is a click only for a pointer that was pressed on that control (a
+// finger held across a scene load or an overlay clicks nothing). A control
+// that is disabled or deactivated while pressed loses its pointer.
+//
+// Pointer positions are in screen pixels (Screen::width x Screen::height,
+// the space the canvases are laid out in, origin bottom left): see
+// PointerSpace for what a window backend feeds.
 class EventSystem final : public Subsystem {
 public:
     // The engine's event system, installed on first use.
@@ -69,10 +77,21 @@ private:
         PointerEventData data;
         std::vector<Ref<GameObject>> hovered;  // the objects it is inside, innermost first
     };
+    // What one pointer did since the last step.
+    struct PointerStep {
+        Vector2 position;           // screen pixels
+        bool down = false;          // pressed in this step
+        bool up = false;            // lifted in this step (after the press, if both)
+        bool hoverWhileUp = false;  // hovers without being pressed (a mouse, not a finger)
+        bool cancelled = false;     // the lift is no click (the system took the touch)
+    };
 
     Pointer& PointerFor(int id);
-    // One step of a pointer: moved to `position`; pressed and/or released this step.
-    void Step(Pointer& p, Vector2 position, bool down, bool up, bool hoverWhileUp, bool cancelled);
+    void Step(Pointer& p, const PointerStep& step);
+    // Up and end-drag for a pressed pointer, no click; hover ends.
+    void Cancel(Pointer& p);
+    // A pressed or dragged control that went inactive or disabled gets no more of this pointer.
+    void ForgetGoneTargets(Pointer& p);
     void UpdateHover(Pointer& p, GameObject* hit);
     void Press(Pointer& p, GameObject* hit);
     void Drag(Pointer& p);

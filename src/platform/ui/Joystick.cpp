@@ -68,6 +68,11 @@ void Joystick::ResetInput()
     if (RectTransform* h = handle.get()) h->anchoredPosition = {};
 }
 
+void Joystick::OnDisable()
+{
+    ResetInput();
+}
+
 void Joystick::OnPointerDown(PointerEventData& e)
 {
     OnDrag(e);

@@ -19,8 +19,8 @@ void ReflectEnum(EnumReflector& r, AxisOptions*);
 // The on-screen stick. A pointer pressed on it pulls the handle towards the
 // pointer; the input is the pull as a fraction of the background's radius,
 // in -1..1 on each axis, zero inside the dead zone, and back to zero when
-// the pointer is lifted. A disabled joystick takes no pointers; zero it with
-// ResetInput when taking it away mid-drag.
+// the pointer is lifted, or when the stick is disabled or hidden mid-drag
+// (a pause, a panel change), so nothing walks by itself after a resume.
 class Joystick : public Component,
                  public IPointerDownHandler,
                  public IInitializePotentialDragHandler,
@@ -50,6 +50,7 @@ public:
     void ResetInput();
 
     void Awake() override;
+    void OnDisable() override;
     void OnPointerDown(PointerEventData& e) override;
     void OnInitializePotentialDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;

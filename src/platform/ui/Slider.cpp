@@ -135,7 +135,8 @@ void Slider::FollowPointer(const PointerEventData& e)
         direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
     const float extent = horizontal ? r.width : r.height;
     if (!(extent > 0)) return;
-    float t = horizontal ? (e.position.x - r.x) / extent : (e.position.y - r.y) / extent;
+    const Vector2 at = e.position - grip_;
+    float t = horizontal ? (at.x - r.x) / extent : (at.y - r.y) / extent;
     t = t < 0 ? 0 : t > 1 ? 1 : t;
     if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom) t = 1 - t;
     setNormalizedValue(t);
@@ -145,6 +146,14 @@ void Slider::OnPointerDown(PointerEventData& e)
 {
     Selectable::OnPointerDown(e);
     if (!isActiveAndEnabled() || !IsInteractable()) return;
+    grip_ = {};
+    if (RectTransform* h = handleRect.get(); h && h->gameObject().activeInHierarchy()) {
+        const Rect handle = RectTransform::ScreenRectOf(h->transform());
+        if (handle.Contains(e.position)) {
+            grip_ = e.position - handle.center();
+            return;
+        }
+    }
     FollowPointer(e);
 }
 

@@ -53,6 +53,10 @@ private:
     void Set(float v, bool notify);
     void UpdateVisuals();
     void FollowPointer(const PointerEventData& e);
+
+    // Where on the handle the press landed (screen pixels from its centre):
+    // a press on the handle moves nothing, and a drag keeps that grip.
+    Vector2 grip_;
     const std::vector<PersistentCall>& changeCalls() const { return onValueChanged.persistentCalls; }
     void setChangeCalls(const std::vector<PersistentCall>& calls) { onValueChanged.persistentCalls = calls; }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/cameras/AxisState.h"
 #include "platform/cameras/BlendListCamera.h"
 #include "platform/cameras/Camera.h"
 #include "platform/cameras/CameraBrain.h"
@@ -132,6 +133,52 @@ TEST_F(CamerasTest, BlendListPlaysItsChildrenWithTheTargetsItHandsThem)
     EXPECT_NEAR(camera->transform().position().z, -7, 0.1f);
     Seconds(1);
     EXPECT_NEAR(camera->transform().position().z, -12, 1e-3f);
+}
+
+TEST_F(CamerasTest, BlendListChildSwitchedOffMidListKeepsTheTimeline)
+{
+    GameObject& snake = GameObject::Create("Snake");
+    BlendListCamera& list = Virtual<BlendListCamera>("List", 11, {});
+    list.follow = &snake.transform();
+    VirtualCamera& a = Virtual("A", 10, {}, &list.transform());
+    VirtualCamera& b = Virtual("B", 10, {}, &list.transform());
+    VirtualCamera& c = Virtual("C", 10, {}, &list.transform());
+    a.followOffset = {0, 0, 1};
+    b.followOffset = {0, 0, 2};
+    c.followOffset = {0, 0, 3};
+    list.instructions = {{&a, 2, {BlendStyle::Cut, 0}}, {&b, 2, {BlendStyle::Cut, 0}},
+                         {&c, 2, {BlendStyle::Linear, 1}}};
+    brain->defaultBlend.style = BlendStyle::Cut;
+    Seconds(2.5f);
+    ASSERT_EQ(list.liveChild(), &b);
+    a.gameObject().SetActive(false);  // the first step's camera goes while the second shows
+    Seconds(0.25f);
+    EXPECT_EQ(list.liveChild(), &b);
+    EXPECT_NEAR(camera->transform().position().z, 2, 1e-4f);
+    Seconds(1.75f);  // 4.5 s: half-way through the blend from B into C, on time
+    EXPECT_EQ(list.liveChild(), &c);
+    EXPECT_NEAR(camera->transform().position().z, 2.5f, 0.05f);
+    c.gameObject().SetActive(false);  // the showing one goes: the view holds the live one before
+    Seconds(0.25f);
+    EXPECT_EQ(list.liveChild(), &b);
+    EXPECT_NEAR(camera->transform().position().z, 2, 1e-4f);
+}
+
+// The same hand movement turns a mouse-driven free-look as far at every frame rate.
+TEST(MouseLook, TurnDoesNotDependOnTheFrameRate)
+{
+    for (int fps : {30, 60, 120}) {
+        Engine engine;
+        AxisState heading = AxisState::Heading("Mouse X");
+        const float dt = 1.0f / static_cast<float>(fps);
+        for (int i = 0; i < fps; ++i) {  // 120 pixels of travel over one second
+            engine.input().FeedMouseDelta({120.0f / static_cast<float>(fps), 0});
+            engine.Frame(dt);
+            heading.Update(dt);
+        }
+        // 120 pixels read as 12 axis units; 300 degrees per 60 units: 60 degrees.
+        EXPECT_NEAR(heading.value, 60, 1e-2f) << fps << " frames per second";
+    }
 }
 
 TEST_F(CamerasTest, FieldOfViewStaysInItsRange)

@@ -160,15 +160,9 @@ namespace {
 
 using namespace testkit;
 
-class BodySwitchTest : public ::testing::Test {
-protected:
-    void SetUp() override { RegisterPhysicsTypes(); }
-    Engine engine;
-};
-
 // A bone moved by the animation and then let go (a ragdoll at death) keeps
 // the motion it had; one that was teleported first starts from rest.
-TEST_F(BodySwitchTest, KinematicTurnedDynamicKeepsItsRealMotionNotItsTeleport)
+TEST_F(RigidbodyTest, KinematicTurnedDynamicKeepsItsRealMotionNotItsTeleport)
 {
     struct Case {
         const char* what;
@@ -205,7 +199,7 @@ TEST_F(BodySwitchTest, KinematicTurnedDynamicKeepsItsRealMotionNotItsTeleport)
 // Small fast bodies are swept along each step instead of jumping through
 // thin things: a 0.15 m ball at 40 m/s onto the terrain, and at 60 m/s into
 // a 1 m box.
-TEST_F(BodySwitchTest, SmallFastBodiesDoNotPassThroughWhatTheyHit)
+TEST_F(RigidbodyTest, SmallFastBodiesDoNotPassThroughWhatTheyHit)
 {
     GameObject& land = GameObject::Create("Land");
     land.transform().setPosition({-20, 0, -20});

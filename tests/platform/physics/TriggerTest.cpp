@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -91,7 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
         Leaving{"TriggerColliderDisabled",
                 [](GameObject& t, GameObject&) { t.GetComponent<BoxCollider>()->setEnabled(false); }, true,
                 true},
-        Leaving{"VisitorDeactivated", [](GameObject&, GameObject& v) { v.SetActive(false); }, true, false},
+        // A deactivation walk holds its exits back until it is over: they
+        // arrive by the end of the frame.
+        Leaving{"VisitorDeactivated",
+                [](GameObject&, GameObject& v) {
+                    v.SetActive(false);
+                    Engine::current().Frame(kFrame);
+                },
+                true, false},
         Leaving{"VisitorDestroyed", [](GameObject&, GameObject& v) { DestroyImmediate(v); }, true, false},
         Leaving{"VisitorMovedAway",
                 [](GameObject&, GameObject& v) {
@@ -101,6 +109,35 @@ INSTANTIATE_TEST_SUITE_P(
                 true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The snake's attack volume: a trigger without a body, under an object that
+// moves. Swept along, it meets a sleeping crate and an animal made of a
+// collider alone, as if it had a kinematic body.
+TEST_F(TriggerTest, AMovedTriggerWithoutABodyMeetsSleepingBodiesAndBareColliders)
+{
+    MakeBox("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    GameObject& crate = MakeBox("Crate", {4, 0.5f, 0}, {1, 1, 1});
+    Rigidbody& body = crate.AddComponent<Rigidbody>();
+    MakeBox("Rabbit", {8, 0.5f, 0}, {1, 1, 1});
+    Frames(engine, 240);
+    ASSERT_TRUE(body.IsSleeping());
+
+    GameObject& snake = GameObject::Create("Snake");
+    GameObject& bite = MakeBox("Bite", {0, 0.5f, 0}, {1, 1, 1}, Quaternion::identity(), &snake.transform());
+    bite.GetComponent<BoxCollider>()->isTrigger = true;
+    Recorder& biteLog = bite.AddComponent<Recorder>();
+    for (int i = 0; i < 100; ++i) {
+        snake.transform().Translate({0.1f, 0, 0}, Space::World);
+        engine.Frame(kFrame);
+    }
+    auto heard = [&](const std::string& line) {
+        return std::find(biteLog.log.begin(), biteLog.log.end(), line) != biteLog.log.end();
+    };
+    EXPECT_TRUE(heard("enter Crate"));
+    EXPECT_TRUE(heard("exit Crate"));
+    EXPECT_TRUE(heard("enter Rabbit"));
+    EXPECT_TRUE(heard("exit Rabbit"));
+}
+
 TEST_F(TriggerTest, StaticSceneryMeetsNoTrigger)
 {
     // Triggers need something that moves: a body or a controller.
@@ -109,6 +146,67 @@ TEST_F(TriggerTest, StaticSceneryMeetsNoTrigger)
     Recorder& zoneLog = zone.AddComponent<Recorder>();
     Frames(engine, 10);
     EXPECT_TRUE(zoneLog.log.empty());
+}
+
+}  // namespace
+}  // namespace sq
+
+namespace sq {
+namespace {
+
+using namespace testkit;
+
+// Destroys whatever leaves its trigger, at once: the obvious cleanup code
+// that used to free an object while its own teardown was still walking it.
+class ExitKiller : public Component {
+public:
+    std::vector<std::string> heard;
+    void OnTriggerExit(Collider& other) override
+    {
+        heard.push_back(other.gameObject().name);
+        DestroyImmediate(other.gameObject());
+    }
+};
+
+TEST_F(TriggerTest, AnExitHandlerMayDestroyTheOtherSideAtOnceDuringATeardown)
+{
+    struct Case {
+        const char* what;
+        void (*act)(GameObject& zone, GameObject& crate);
+    };
+    const Case cases[] = {
+        {"crate destroyed", [](GameObject&, GameObject& c) { Destroy(c); }},
+        {"crate destroyed at once", [](GameObject&, GameObject& c) { DestroyImmediate(c); }},
+        {"zone destroyed", [](GameObject& z, GameObject&) { Destroy(z); }},
+        {"crate's parent destroyed",
+         [](GameObject&, GameObject& c) { Destroy(c.transform().parent()->gameObject()); }},
+        {"crate deactivated", [](GameObject&, GameObject& c) { c.SetActive(false); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        GameObject& zone = MakeBox("Zone", {0, 1, 0}, {4, 2, 4});
+        zone.GetComponent<BoxCollider>()->isTrigger = true;
+        const Ref<ExitKiller> zoneKiller(zone.AddComponent<ExitKiller>());
+        GameObject& holder = GameObject::Create("Holder");
+        GameObject& crate = MakeBox("Crate", {0, 1, 0}, {1, 1, 1}, Quaternion::identity(), &holder.transform());
+        crate.AddComponent<Rigidbody>().isKinematic = true;
+        const Ref<ExitKiller> crateKiller(crate.AddComponent<ExitKiller>());
+        Frames(engine, 5);
+
+        k.act(zone, crate);
+        Frames(engine, 2);
+        if (zoneKiller) {
+            EXPECT_EQ(zoneKiller->heard, std::vector<std::string>{"Crate"});
+        }
+        if (crateKiller) {
+            EXPECT_EQ(crateKiller->heard, std::vector<std::string>{"Zone"});
+        }
+        EXPECT_TRUE(zoneKiller || crateKiller) << "one side outlives the other";
+        for (GameObject* go : {GameObject::Find("Zone"), GameObject::Find("Crate"), GameObject::Find("Holder")}) {
+            if (go) Destroy(*go);
+        }
+        Frames(engine, 1);
+    }
 }
 
 }  // namespace

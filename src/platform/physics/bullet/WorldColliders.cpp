@@ -177,7 +177,10 @@ void PhysicsWorld::Remove(Collider& collider)
     }
     m.structureDirty = true;
     // Last, since the objects it tells may do anything, this world included.
-    m.events.Forget(rec->serial);
+    // Inside a teardown walk (the object deactivating or dying) the news
+    // waits for the walk to end.
+    const bool walking = collider.attached() && !collider.gameObject().activeInHierarchy();
+    m.events.Forget(rec->serial, walking);
 }
 
 

@@ -253,6 +253,7 @@ struct PhysicsWorld::Impl {
     void EnsureBody(BodyRecord& b);
     void SyncColliders();
     void SyncBodies();
+    void BecomeMovingTrigger(ColliderRecord& c);
     void RebuildStructure();
     void RefreshAllProxies();
 

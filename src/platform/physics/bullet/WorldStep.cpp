@@ -109,6 +109,7 @@ void PhysicsWorld::FixedStep(float dt)
         for (auto& b : m.bodies)
             b->mass = -1;  // damping depends on the step
     }
+    m.events.FlushHeldExits();
     m.Prepare();
     for (BodyRecord* b : m.writeOrder)
         b->preStepVelocity = Sq(b->body->getLinearVelocity());
@@ -121,6 +122,17 @@ void PhysicsWorld::FixedStep(float dt)
     m.contacts.clear();
     m.Collect(m.touches, m.contacts);
     m.events.AfterStep(m.touches, m.contacts);
+}
+
+void PhysicsWorld::AfterTeardown()
+{
+    impl_->events.FlushHeldExits();
+}
+
+void PhysicsWorld::LateFrame(float)
+{
+    // A deactivation outside a teardown (SetActive(false)) ends here at the latest.
+    impl_->events.FlushHeldExits();
 }
 
 const PhysicsSettings& PhysicsWorld::settings() const

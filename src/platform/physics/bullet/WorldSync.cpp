@@ -96,6 +96,7 @@ void PhysicsWorld::Impl::SyncColliders()
             c.lastPosition = p.position;
             c.lastRotation = p.rotation;
             c.object->setWorldTransform(ShapeWorldFrame(c));
+            if (c.mode == Mode::Static && c.trigger && !c.info.mover) BecomeMovingTrigger(c);
             if (c.inWorld) world.updateSingleAabb(c.object.get());
         }
     }
@@ -114,6 +115,19 @@ void PhysicsWorld::Impl::SyncColliders()
             structureDirty = true;
         }
     }
+}
+
+void PhysicsWorld::Impl::BecomeMovingTrigger(ColliderRecord& c)
+{
+    // A trigger without a body of its own that moves (an attack volume under
+    // a walking character) is not scenery: as scenery it would never meet
+    // sleeping bodies or colliders without bodies. From its first move on it
+    // counts as a kinematic mover, as if it had a kinematic body.
+    c.info.mover = true;
+    c.object->setCollisionFlags((c.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                btCollisionObject::CF_KINEMATIC_OBJECT);
+    c.object->forceActivationState(DISABLE_DEACTIVATION);
+    if (c.inWorld) world.refreshBroadphaseProxy(c.object.get());
 }
 
 void PhysicsWorld::Impl::SyncBodies()
