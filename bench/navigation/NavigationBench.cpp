@@ -131,6 +131,33 @@ void BM_CrowdUpdateDense(benchmark::State& state)
 }
 BENCHMARK(BM_CrowdUpdateDense)->ArgName("agents")->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// The animals' case: every agent follows one moving target (the snake,
+// circling the middle of the level), asking for it by SetDestination every
+// frame and reading its remaining distance, as a chasing animal does.
+void BM_FollowMovingTarget(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Crowd crowd(n, std::sqrt(50.0f * static_cast<float>(n)), ObstacleAvoidanceType::GoodQuality);
+    const float circle = crowd.spread * 0.3f;
+    float angle = 0;
+    float remaining = 0;
+    for (auto _ : state) {
+        angle += kDelta * 0.5f;  // the target walks at about a third of the level across per minute
+        const Vector3 target{circle * std::cos(angle), 0, circle * std::sin(angle)};
+        for (NavMeshAgent* a : crowd.agents) {
+            a->SetDestination(target);
+            remaining += a->remainingDistance();
+        }
+        crowd.engine.Frame(kDelta);
+    }
+    benchmark::DoNotOptimize(remaining);
+    int moving = 0;
+    for (NavMeshAgent* a : crowd.agents)
+        moving += a->velocity().sqrMagnitude() > 0.01f ? 1 : 0;
+    state.counters["moving"] = moving;
+}
+BENCHMARK(BM_FollowMovingTarget)->ArgName("agents")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 // A whole bake of a 200 m level: 257 x 257 terrain samples and 60 crates.
 void BM_BakeLevel(benchmark::State& state)
 {

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Mathf.h"
+#include "platform/core/Ref.h"
 
 namespace sq {
 
@@ -12,14 +13,23 @@ namespace {
 
 class InternalMixer final : public AudioMixer {
 public:
-    InternalMixer(int voices, int sampleRate) : voices_(static_cast<size_t>(voices)), rate_(sampleRate) {}
+    InternalMixer(int voices, int sampleRate)
+        : voices_(static_cast<size_t>(voices)),
+          rate_(sampleRate),
+          fadeFrames_(std::max(1, static_cast<int>(sampleRate * kFadeSeconds)))
+    {
+        tails_.reserve(voices_.size());
+    }
 
     const char* name() const override { return "internal mixer"; }
 
     void Start(int voice, const AudioClip& clip, const VoiceSettings& settings) override
     {
         Voice& v = voices_[static_cast<size_t>(voice)];
+        // A stolen voice fades out beside the new sound instead of stopping dead.
+        Retire(v);
         v = Voice{};
+        v.clip = Ref<AudioClip>(const_cast<AudioClip&>(clip));
         v.data = clip.data().data();
         v.frames = clip.samples();
         v.channels = clip.channels();
@@ -54,7 +64,12 @@ public:
         v.target[1] = right;
     }
 
-    void Stop(int voice) override { voices_[static_cast<size_t>(voice)] = Voice{}; }
+    void Stop(int voice) override
+    {
+        Voice& v = voices_[static_cast<size_t>(voice)];
+        Retire(v);
+        v = Voice{};
+    }
     void SetPaused(int voice, bool paused) override { voices_[static_cast<size_t>(voice)].paused = paused; }
     bool Finished(int voice) const override { return !voices_[static_cast<size_t>(voice)].playing; }
 
@@ -76,12 +91,29 @@ public:
     {
         std::fill(out, out + static_cast<size_t>(frames) * kChannels, 0.0f);
         for (Voice& v : voices_) {
-            if (v.playing && !v.paused) Mix(v, out, frames);
+            if (v.playing && !v.paused) Mix(v, out, frames, renderedListenerGain_);
         }
+        for (Voice& t : tails_) {
+            if (!t.clip) {
+                t.playing = false;
+                continue;
+            }
+            // The rest of the fade, or this block: the gain falls linearly to zero.
+            const int n = std::min(frames, t.fadeLeft);
+            const float keep = static_cast<float>(t.fadeLeft - n) / static_cast<float>(t.fadeLeft);
+            t.target[0] = t.gain[0] * keep;
+            t.target[1] = t.gain[1] * keep;
+            Mix(t, out, n, renderedListenerGain_);
+            t.fadeLeft -= n;
+        }
+        std::erase_if(tails_, [](const Voice& t) { return t.fadeLeft <= 0 || !t.playing; });
+        renderedListenerGain_ = listenerGain_;
     }
 
 private:
     static constexpr float kCentre = 0.70710678f;
+    // How long a stopped or stolen voice takes to fall silent.
+    static constexpr float kFadeSeconds = 0.005f;
 
     struct Voice {
         const float* data = nullptr;
@@ -96,7 +128,27 @@ private:
         bool spatial = false;
         bool playing = false;
         bool paused = false;
+        int fadeLeft = 0;  // a fading tail: output frames until silent
+        Ref<AudioClip> clip;  // a tail whose clip is gone falls silent at once
     };
+
+    // Keeps what a sounding voice plays as a tail that fades out; with every
+    // tail in use the quietest-to-be (the one nearest its end) makes room.
+    void Retire(const Voice& v)
+    {
+        if (!v.playing || v.paused || !v.clip) return;
+        if (tails_.size() == tails_.capacity()) {
+            if (tails_.empty()) return;
+            auto nearest = std::min_element(tails_.begin(), tails_.end(),
+                                            [](const Voice& a, const Voice& b) { return a.fadeLeft < b.fadeLeft; });
+            tails_.erase(nearest);
+        }
+        Voice& t = tails_.emplace_back(v);
+        // It fades from where its glide was heading.
+        t.gain[0] = v.target[0];
+        t.gain[1] = v.target[1];
+        t.fadeLeft = fadeFrames_;
+    }
 
     // Linear interpolation between neighbouring frames; past the last frame a
     // looping voice reads from the start, any other reads silence.
@@ -109,8 +161,11 @@ private:
         return data[static_cast<size_t>(frame) * channels + channel];
     }
 
-    void Mix(Voice& v, float* out, int count) const
+    // `fromListener`: the listener's gain the last block ended on; the block
+    // glides from it to the current one, so a volume change does not click.
+    void Mix(Voice& v, float* out, int count, float fromListener) const
     {
+        if (count <= 0) return;
         // Everything the loop reads sits in locals: `out` could alias the
         // voice's fields as far as the compiler knows, which would force a
         // reload of each of them on every sample.
@@ -122,8 +177,8 @@ private:
         const double step = v.step;
         double position = v.position;
         // Gain changes glide over the block, so a moving sound does not click.
-        float gl = v.gain[0] * listenerGain_;
-        float gr = v.gain[1] * listenerGain_;
+        float gl = v.gain[0] * fromListener;
+        float gr = v.gain[1] * fromListener;
         const float dl = (v.target[0] * listenerGain_ - gl) / count;
         const float dr = (v.target[1] * listenerGain_ - gr) / count;
         bool playing = true;
@@ -158,8 +213,11 @@ private:
     }
 
     std::vector<Voice> voices_;
+    std::vector<Voice> tails_;  // fading out; capacity fixed at one per voice
     int rate_;
+    int fadeFrames_;
     float listenerGain_ = 1;
+    float renderedListenerGain_ = 1;
 };
 
 }  // namespace

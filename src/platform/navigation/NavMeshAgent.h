@@ -20,7 +20,15 @@ void ReflectEnum(EnumReflector& r, ObstacleAvoidanceType*);
 // the navigation step (after timed sequences, before LateUpdate), it moves
 // the transform by game time and turns it toward where it is going; at time
 // scale 0 it stands still. Moving the transform from outside puts the agent
-// where it was put (snapped onto the mesh) and it goes on from there.
+// where it was put (snapped onto the mesh) and it goes on from there: a small
+// move along the ground (a moving parent, a nudge) is followed in place, a
+// height change (snapping to the terrain) is ignored, and only a jump of more
+// than a metre counts as a teleport that plans the way again.
+//
+// Asking for the destination it already has (a target followed every frame)
+// keeps its progress and its arrival. A destination it cannot reach (on an
+// island of the mesh) gives a partial path to the nearest reachable point.
+// Agents sharing a goal arrive when they stand against one that has.
 // A disabled agent neither moves nor steers; enabled again it goes on from
 // where its transform is, toward the destination it had.
 class NavMeshAgent final : public Component {
@@ -36,10 +44,11 @@ public:
     bool isStopped = false;         // true: brakes and holds its path until set false
     ObstacleAvoidanceType obstacleAvoidanceType = ObstacleAvoidanceType::GoodQuality;
 
-    // Sends the agent toward the point of the mesh nearest to target. False,
-    // with one warning until a path is found again, if the agent is not on the
-    // mesh or cannot reach that point; it then stays where it is. A disabled
-    // agent keeps the destination for when it is enabled and returns false.
+    // Sends the agent toward the point of the mesh nearest to target, or as
+    // near to it as the mesh connects. False, with one warning until a path is
+    // found again, if the agent is not on the mesh or there is no mesh; it
+    // then stays where it is. A disabled agent keeps the destination for when
+    // it is enabled and returns false.
     bool SetDestination(const Vector3& target);
     // Where the agent is going: the point on the mesh its destination snapped to.
     Vector3 destination() const { return destination_; }
@@ -80,6 +89,9 @@ private:
     bool wantsPath_ = false;                 // a destination is set and not reset
     bool hasPath_ = false;
     bool arrived_ = false;
+    float arrivedGoal_ = 0;                  // path left when it arrived (m): further than that re-arms it
+    mutable int remainingFrame_ = -1;        // frame the remaining distance below was worked out in
+    mutable float remaining_ = 0;
     bool warnedNoPath_ = false;
     bool warnedOffMesh_ = false;
 };

@@ -16,6 +16,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Quaternion.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -46,8 +47,21 @@ constexpr uint32_t kVisibilityPeriod = 8;
 constexpr float kArrivalSlack = 0.05f;
 // How far an arrived agent may be pushed (by others) before it walks back.
 constexpr float kRearmDistance = 0.25f;
-// A transform that moved further than this since the agent put it was moved by someone else.
+// A transform that moved further than this along the ground since the agent
+// put it was moved by someone else; height is the mesh's business (a game
+// that snaps its walkers to the terrain moves them up and down every frame).
 constexpr float kMovedSqr = 1e-6f;
+// A move along the ground further than this (m, squared) is a teleport: the
+// agent is put down anew and plans again. Shorter ones it follows in place.
+constexpr float kTeleportSqr = 1.0f;
+// A goal that moved less than this (m, squared) since the last request is
+// followed by sliding the path's end, not by a new search.
+constexpr float kSlideGoalSqr = 4.0f;
+// A destination within this (m, squared) of the one the agent has is the same one.
+constexpr float kSameGoalSqr = 1e-4f;
+// Agents sharing a goal stand around it: one within this many of its own
+// diameters of the goal, against one that has arrived there, has arrived too.
+constexpr float kQueueDiameters = 4.0f;
 // Below this speed (m/s) the direction of travel is noise, so the agent does not turn.
 constexpr float kTurnMinSpeedSqr = 1e-4f;
 // Squared cosine of the angle (about 0.02 degrees) within which an agent already faces its way.
@@ -94,6 +108,70 @@ void ConfigureAvoidance(dtCrowd& crowd)
     }
 }
 
+// The one place this module writes DetourCrowd's agent records directly
+// instead of through dtCrowd's calls. dtCrowd plans a move target itself, with
+// a search of its own queued over frames; we have searched already, and hand
+// the result over as its own path request would when it completes. It has no
+// call for stopping an agent at once or for following a position set from
+// outside either. Each write keeps the record as dtCrowd::update expects it:
+// a valid target has a corridor that starts at the agent's polygon and a
+// target polygon that is the corridor's end.
+namespace crowd_records {
+
+// The path found for `ag` becomes its corridor and its goal, as a finished
+// path request of dtCrowd's own would leave them.
+void HandPath(dtCrowdAgent& ag, const dtPolyRef* path, int count, const float* end, bool partial)
+{
+    ag.corridor.setCorridor(end, path, count);
+    ag.boundary.reset();
+    ag.partial = partial;
+    ag.targetRef = path[count - 1];
+    dtVcopy(ag.targetPos, end);
+    ag.targetPathqRef = DT_PATHQ_INVALID;
+    ag.targetReplan = false;
+    ag.targetReplanTime = 0;
+    ag.targetState = DT_CROWDAGENT_TARGET_VALID;
+}
+
+// The goal moved a little: the corridor's end slides along the surface to
+// it. True if that reached the goal's polygon `ref`; the caller searches anew
+// otherwise (and that search replaces whatever the slide left).
+bool SlideGoal(dtCrowdAgent& ag, const float* end, dtPolyRef ref, dtNavMeshQuery* query,
+               const dtQueryFilter* filter)
+{
+    if (!ag.corridor.moveTargetPosition(end, query, filter) || ag.corridor.getLastPoly() != ref) return false;
+    ag.targetRef = ref;
+    dtVcopy(ag.targetPos, ag.corridor.getTarget());
+    return true;
+}
+
+// The agent was moved a little from outside: it walks its corridor's start
+// along the surface to there, keeping the path.
+void FollowMove(dtCrowdAgent& ag, const float* to, dtNavMeshQuery* query, const dtQueryFilter* filter)
+{
+    ag.corridor.movePosition(to, query, filter);
+    dtVcopy(ag.npos, ag.corridor.getPos());
+    ag.boundary.reset();
+}
+
+// Velocity now (m/s): the crowd eases toward its desired velocity, which a
+// stop or a push from outside must set too.
+void SetVelocity(dtCrowdAgent& ag, const float* v)
+{
+    dtVcopy(ag.vel, v);
+    dtVcopy(ag.nvel, v);
+    dtVcopy(ag.dvel, v);
+}
+
+// Without a goal the crowd keeps steering with the last desired velocity.
+void ClearDesire(dtCrowdAgent& ag)
+{
+    dtVset(ag.dvel, 0, 0, 0);
+    ag.desiredSpeed = 0;
+}
+
+}  // namespace crowd_records
+
 }  // namespace
 
 struct NavigationWorld::Impl {
@@ -117,6 +195,7 @@ struct NavigationWorld::Impl {
     bool warnedSurfaces = false;
     uint32_t step = 0;  // navigation steps taken, for staggered work
     std::vector<dtPolyRef> pathBuffer = std::vector<dtPolyRef>(kMaxPathPolys);
+    std::vector<NavMeshAgent*> byCrowdIndex;  // rebuilt each step, kept for its capacity
     std::vector<float> straightBuffer = std::vector<float>(kMaxPathPolys * 3);
 
     // --- Mesh -----------------------------------------------------------
@@ -287,7 +366,8 @@ struct NavigationWorld::Impl {
             const int idx = crowd->addAgent(c.pos, &params);
             c.agent->crowdIndex_ = idx;
             if (idx < 0) continue;
-            dtVcopy(crowd->getEditableAgent(idx)->vel, c.vel);
+            dtCrowdAgent& ag = *crowd->getEditableAgent(idx);
+            crowd_records::SetVelocity(ag, c.vel);
             if (c.moving) crowd->requestMoveTarget(idx, c.targetRef, c.target);
         }
         return true;
@@ -372,9 +452,7 @@ struct NavigationWorld::Impl {
     {
         if (a.crowdIndex_ < 0) return;
         crowd->resetMoveTarget(a.crowdIndex_);
-        dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
-        dtVset(ag->dvel, 0, 0, 0);
-        ag->desiredSpeed = 0;
+        crowd_records::ClearDesire(*crowd->getEditableAgent(a.crowdIndex_));
     }
 
     bool NoPath(NavMeshAgent& a, const Vector3& target, const char* why)
@@ -391,42 +469,48 @@ struct NavigationWorld::Impl {
         return false;
     }
 
-    // Finds whether the destination can be reached and hands it to the crowd.
+    // Plans the way to the destination once and hands the path to the crowd.
+    // A goal it cannot reach gives the path to the reachable point nearest to
+    // it. Asking again for the goal it has changes nothing.
     bool RequestPath(NavMeshAgent& a, const Vector3& target)
     {
         a.requested_ = target;
         a.wantsPath_ = true;
-        a.arrived_ = false;
+        a.remainingFrame_ = -1;
         float snapped[3];
         const dtPolyRef ref = SnapAnywhere(target, snapped);
         if (!ref) {
             a.destination_ = target;
             return NoPath(a, target, "no navigation mesh");
         }
-        a.destination_ = ToVector(snapped);
+        const Vector3 goal = ToVector(snapped);
         dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
+        const bool planned = a.hasPath_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID;
+        if (planned && (goal - a.destination_).sqrMagnitude() <= kSameGoalSqr) return true;
+        a.destination_ = goal;
 
-        // A goal that stays on the goal polygon (a target followed frame by
-        // frame) slides along the corridor's end without a new search.
-        if (a.hasPath_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->targetRef == ref &&
-            ag->corridor.getLastPoly() == ref) {
-            ag->corridor.moveTargetPosition(snapped, query.get(), &filter);
-            dtVcopy(ag->targetPos, snapped);
-            return true;
+        // A goal that moved a little (a target followed frame by frame)
+        // slides the corridor's end along the surface to it without a new
+        // search, as long as that brings the end onto the goal's polygon.
+        if (planned && !ag->partial && ag->corridor.getLastPoly() == ag->targetRef &&
+            dtVdist2DSqr(ag->targetPos, snapped) <= kSlideGoalSqr) {
+            if (crowd_records::SlideGoal(*ag, snapped, ref, query.get(), &filter)) return true;
         }
 
         int count = 0;
         const dtStatus status = query->findPath(ag->corridor.getFirstPoly(), ref, ag->npos, snapped, &filter,
                                                 pathBuffer.data(), &count, kMaxPathPolys);
-        // A search cut short by its own limits says nothing against the goal;
-        // the crowd plans the rest on the way.
-        const bool cutShort = (status & (DT_OUT_OF_NODES | DT_BUFFER_TOO_SMALL)) != 0;
-        if (dtStatusFailed(status) || count == 0 ||
-            (pathBuffer[static_cast<size_t>(count - 1)] != ref && !cutShort)) {
-            return NoPath(a, target, "unreachable from where it stands");
-        }
-        crowd->requestMoveTarget(a.crowdIndex_, ref, snapped);
+        if (dtStatusFailed(status) || count == 0) return NoPath(a, target, "no way from where it stands");
+        // Short of the goal (on a part of the mesh it cannot get to, or past
+        // the search's limits): the path's end is the nearest it can come.
+        const dtPolyRef last = pathBuffer[static_cast<size_t>(count - 1)];
+        const bool partial = last != ref;
+        float end[3];
+        dtVcopy(end, snapped);
+        if (partial) query->closestPointOnPoly(last, snapped, end, nullptr);
+        crowd_records::HandPath(*ag, pathBuffer.data(), count, end, partial);
         a.hasPath_ = true;
+        a.arrived_ = false;
         a.warnedNoPath_ = false;
         return true;
     }
@@ -436,6 +520,25 @@ struct NavigationWorld::Impl {
     {
         RemoveFromCrowd(a);
         if (Place(a) && a.wantsPath_) RequestPath(a, a.requested_);
+    }
+
+    // Someone else moved the transform: a jump puts the agent down anew, a
+    // small move along the ground is followed in place, height is left alone.
+    void FollowOutsideMove(NavMeshAgent& a)
+    {
+        const Vector3 at = a.transform().position();
+        const Vector3 moved = at - a.lastPlaced_;
+        const float flat = moved.x * moved.x + moved.z * moved.z;
+        if (flat <= kMovedSqr) return;
+        float box[3], snapped[3];
+        PlacementBox(a, box);
+        if (flat > kTeleportSqr || !Nearest(at, box, snapped)) {
+            Reposition(a);
+            return;
+        }
+        crowd_records::FollowMove(*crowd->getEditableAgent(a.crowdIndex_), snapped, query.get(), &filter);
+        a.lastPlaced_ = at;
+        a.remainingFrame_ = -1;
     }
 
     // Path length from the agent's feet along the corridor; the goal counts
@@ -463,7 +566,7 @@ struct NavigationWorld::Impl {
         dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
         const float goal = GoalDistance(*ag);
         const float arrival = ArrivalDistance(a);
-        if (a.arrived_ && goal > arrival + kRearmDistance) a.arrived_ = false;
+        if (a.arrived_ && goal > std::max(arrival, a.arrivedGoal_) + kRearmDistance) a.arrived_ = false;
         float top = 0;
         if (a.hasPath_ && !a.isStopped && !a.arrived_) {
             top = std::max(a.speed, 0.0f);
@@ -484,11 +587,14 @@ struct NavigationWorld::Impl {
         if (a.hasPath_ && ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
             NoPath(a, a.requested_, "the way there was lost");
         }
-        if (a.hasPath_ && !a.arrived_ && GoalDistance(*ag) <= ArrivalDistance(a)) {
-            a.arrived_ = true;
-            dtVset(ag->vel, 0, 0, 0);
-            dtVset(ag->nvel, 0, 0, 0);
-            dtVset(ag->dvel, 0, 0, 0);
+        if (a.hasPath_ && !a.arrived_) {
+            const float goal = GoalDistance(*ag);
+            if (goal <= ArrivalDistance(a) || QueuedAtGoal(a, *ag, goal)) {
+                a.arrived_ = true;
+                a.arrivedGoal_ = goal;
+                const float still[3] = {0, 0, 0};
+                crowd_records::SetVelocity(*ag, still);
+            }
         }
         Transform& t = a.transform();
         const Vector3 p = ToVector(ag->npos);
@@ -509,6 +615,32 @@ struct NavigationWorld::Impl {
                     Quaternion::RotateTowards(rotation, Quaternion::LookRotation(flat), a.angularSpeed * dt));
             }
         }
+    }
+
+    // Near a goal it shares with a neighbour, standing against that
+    // neighbour, which has arrived or (while this one is all but held up) is
+    // nearer the goal: it is as close as it will get. Without this the
+    // followers of one goal push at each other for ever.
+    bool QueuedAtGoal(const NavMeshAgent& a, const dtCrowdAgent& ag, float goal) const
+    {
+        if (!(goal <= ArrivalDistance(a) + kQueueDiameters * 2.0f * a.radius)) return false;
+        const float held = 0.25f * std::max(a.speed, 0.0f);
+        const bool heldUp = dtVlen(ag.vel) <= held;
+        const float mine = dtVdist2DSqr(ag.npos, ag.targetPos);
+        for (int i = 0; i < ag.nneis; ++i) {
+            const size_t idx = static_cast<size_t>(ag.neis[i].idx);
+            const NavMeshAgent* other = idx < byCrowdIndex.size() ? byCrowdIndex[idx] : nullptr;
+            if (!other || !other->hasPath_) continue;
+            const float share = a.radius + other->radius;
+            if ((other->destination_ - a.destination_).sqrMagnitude() > share * share) continue;
+            const dtCrowdAgent& them = *crowd->getAgent(other->crowdIndex_);
+            // Avoidance keeps them a little further apart than their radii.
+            const float touch = share * 1.4f;
+            if (dtVdist2DSqr(ag.npos, them.npos) > touch * touch) continue;
+            if (other->arrived_) return true;
+            if (heldUp && dtVdist2DSqr(them.npos, ag.targetPos) < mine) return true;
+        }
+        return false;
     }
 
     float PathLength(const float* start, const float* end, const dtPolyRef* path, int count)
@@ -556,14 +688,17 @@ void NavigationWorld::Advance(float dt, float /*unscaledDt*/)
 
     for (NavMeshAgent* a : w.agents) {
         if (a->crowdIndex_ < 0) continue;
-        if ((a->transform().position() - a->lastPlaced_).sqrMagnitude() > kMovedSqr) {
-            w.Reposition(*a);
-            if (a->crowdIndex_ < 0) continue;
-        }
+        w.FollowOutsideMove(*a);
+        if (a->crowdIndex_ < 0) continue;
         w.Steer(*a);
     }
     w.crowd->update(dt, nullptr);
     ++w.step;
+    w.byCrowdIndex.assign(static_cast<size_t>(w.crowdCapacity), nullptr);
+    for (NavMeshAgent* a : w.agents) {
+        if (a->crowdIndex_ >= 0 && static_cast<size_t>(a->crowdIndex_) < w.byCrowdIndex.size())
+            w.byCrowdIndex[static_cast<size_t>(a->crowdIndex_)] = a;
+    }
     for (NavMeshAgent* a : w.agents) {
         if (a->crowdIndex_ >= 0) w.Settle(*a, dt);
     }
@@ -696,7 +831,6 @@ bool NavigationWorld::SetDestination(NavMeshAgent& agent, const Vector3& target)
     Impl& w = *impl_;
     agent.requested_ = target;
     agent.wantsPath_ = true;
-    agent.arrived_ = false;
     const bool listed = std::find(w.agents.begin(), w.agents.end(), &agent) != w.agents.end();
     if (!listed) {
         // Disabled, or not yet enabled (a scene file being read): remembered
@@ -745,37 +879,25 @@ Vector3 NavigationWorld::Velocity(const NavMeshAgent& agent) const
 void NavigationWorld::SetVelocity(NavMeshAgent& agent, const Vector3& velocity)
 {
     if (agent.crowdIndex_ < 0 || !impl_->crowd) return;
-    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(agent.crowdIndex_);
     const float v[3] = {velocity.x, velocity.y, velocity.z};
-    dtVcopy(ag->vel, v);
-    dtVcopy(ag->nvel, v);
-    dtVcopy(ag->dvel, v);
+    crowd_records::SetVelocity(*impl_->crowd->getEditableAgent(agent.crowdIndex_), v);
 }
 
 float NavigationWorld::RemainingDistance(const NavMeshAgent& agent) const
 {
     Impl& w = *impl_;
     if (!agent.hasPath_ || agent.crowdIndex_ < 0 || !w.crowd) return 0;
+    // Asked by several callers a frame (the agent's own logic, animation):
+    // worked out once a frame, from the corridor the crowd already holds.
+    if (agent.remainingFrame_ == Time::frameCount) return agent.remaining_;
     const dtCrowdAgent& ag = *w.crowd->getAgent(agent.crowdIndex_);
-    if (agent.arrived_ || ag.targetState == DT_CROWDAGENT_TARGET_VALID) {
-        if (ag.corridor.getLastPoly() == ag.targetRef) {
-            return w.PathLength(ag.npos, ag.targetPos, ag.corridor.getPath(), ag.corridor.getPathCount());
-        }
+    float d = dtVdist(ag.npos, ag.targetPos);
+    if (ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.corridor.getPathCount() > 0) {
+        d = w.PathLength(ag.npos, ag.targetPos, ag.corridor.getPath(), ag.corridor.getPathCount());
     }
-    // The crowd has not planned (or not all of) the way yet: search it.
-    float end[3];
-    const Vector3 d = agent.destination_;
-    dtVset(end, d.x, d.y, d.z);
-    const dtPolyRef endRef = w.SnapAnywhere(d, end);
-    int count = 0;
-    std::vector<dtPolyRef>& path = w.pathBuffer;
-    if (!endRef ||
-        dtStatusFailed(w.query->findPath(ag.corridor.getFirstPoly(), endRef, ag.npos, end, &w.filter,
-                                         path.data(), &count, kMaxPathPolys)) ||
-        count == 0) {
-        return dtVdist(ag.npos, end);
-    }
-    return w.PathLength(ag.npos, end, path.data(), count);
+    agent.remaining_ = d;
+    agent.remainingFrame_ = Time::frameCount;
+    return d;
 }
 
 bool NavigationWorld::IsOnNavMesh(const NavMeshAgent& agent) const

@@ -7,8 +7,8 @@
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Mathf.h"
-#include "platform/core/Random.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/particles/ParticleWorld.h"
 
 #if SQ_PARTICLES_WITH_PHYSICS
 #include "platform/physics/Collider.h"
@@ -137,8 +137,13 @@ void ParticleSystem::IntegrateColliding(float dt, Vector3 gravity, const Pose& p
             if (Physics::Raycast(from, along, hit, length + radius, collision.collidesWith,
                                  QueryTriggerInteraction::Ignore)) {
                 if (collision.sendCollisionMessages) {
-                    if (Collider* c = hit.collider.get(); c && c->attached())
+                    // Forty particles into one animal are one report of this step.
+                    Collider* c = hit.collider.get();
+                    if (c && c->attached() &&
+                        std::find(hitColliders_.begin(), hitColliders_.end(), c) == hitColliders_.end()) {
+                        hitColliders_.push_back(c);
                         hits_.emplace_back(c->gameObject());
+                    }
                 }
                 life[i] = keep > 0 ? life[i] * keep : 0;
                 const Vector3 normal = local ? pose.inverseRotation * hit.normal : hit.normal;
@@ -222,11 +227,12 @@ void ParticleSystem::AdvanceEmission(float dt, const Pose& pose)
 void ParticleSystem::EmitNow(int64_t count, const Pose& pose)
 {
     const bool local = main.simulationSpace == SimulationSpace::Local;
+    EffectsRandom& random = ParticleWorld::Get().random();
     for (int64_t k = 0; k < count; ++k) {
         const int i = pool_.Push();
         if (i < 0) return;
         Vector3 position, direction;
-        SampleShape(position, direction);
+        SampleShape(random, position, direction);
         position = Vector3::Scale(pose.scale, position);
         Vector3 velocity = direction * main.startSpeed;
         if (!local) {
@@ -249,7 +255,7 @@ void ParticleSystem::EmitNow(int64_t count, const Pose& pose)
     }
 }
 
-void ParticleSystem::SampleShape(Vector3& position, Vector3& direction) const
+void ParticleSystem::SampleShape(EffectsRandom& random, Vector3& position, Vector3& direction) const
 {
     if (!shape.enabled) {
         position = Vector3::zero();
@@ -261,8 +267,8 @@ void ParticleSystem::SampleShape(Vector3& position, Vector3& direction) const
             // Uniform over the disc; the further out a particle starts, the more
             // it leans toward the rim's angle. A point cone (radius 0) spreads
             // its directions the same way.
-            const float phi = Random::Range(0.0f, 2.0f * Mathf::PI);
-            const float u = std::sqrt(Random::value());
+            const float phi = random.Range(0.0f, 2.0f * Mathf::PI);
+            const float u = std::sqrt(random.value());
             const float tilt = shape.angle * Mathf::Deg2Rad * u;
             const float c = std::cos(phi), s = std::sin(phi);
             position = {shape.radius * u * c, shape.radius * u * s, 0};
@@ -271,17 +277,17 @@ void ParticleSystem::SampleShape(Vector3& position, Vector3& direction) const
         }
         case ShapeType::Sphere: {
             // Uniform in the ball, flying straight out from its centre.
-            const float z = Random::Range(-1.0f, 1.0f);
-            const float phi = Random::Range(0.0f, 2.0f * Mathf::PI);
+            const float z = random.Range(-1.0f, 1.0f);
+            const float phi = random.Range(0.0f, 2.0f * Mathf::PI);
             const float ring = std::sqrt(std::max(0.0f, 1.0f - z * z));
             direction = {ring * std::cos(phi), ring * std::sin(phi), z};
-            position = direction * (shape.radius * std::cbrt(Random::value()));
+            position = direction * (shape.radius * std::cbrt(random.value()));
             return;
         }
         case ShapeType::Box:
-            position = {(Random::value() - 0.5f) * shape.boxSize.x,
-                        (Random::value() - 0.5f) * shape.boxSize.y,
-                        (Random::value() - 0.5f) * shape.boxSize.z};
+            position = {(random.value() - 0.5f) * shape.boxSize.x,
+                        (random.value() - 0.5f) * shape.boxSize.y,
+                        (random.value() - 0.5f) * shape.boxSize.z};
             direction = Vector3::forward();
             return;
     }
@@ -302,7 +308,10 @@ void ParticleSystem::SendCollisionMessages()
         if (!self || !other || !mine || other.get() == mine.get()) continue;
         Tell(*other, mine, self);
     }
-    if (self) hits_.clear();
+    if (self) {
+        hits_.clear();
+        hitColliders_.clear();
+    }
 }
 
 void ParticleSystem::Tell(GameObject& to, const Ref<GameObject>& about, const Ref<ParticleSystem>& self)

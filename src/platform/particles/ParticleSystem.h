@@ -16,6 +16,8 @@
 
 namespace sq {
 
+class EffectsRandom;
+
 class EnumReflector;
 class GameObject;
 class Reflector;
@@ -30,13 +32,15 @@ class Reflector;
 // A system plays from Play until its emission has ended (Stop, or the end of
 // a non-looping duration) and its last particle has died. Particles move by
 // their velocity and gravity whether or not the system is emitting; a
-// disabled system stands still. Randomness comes from the engine's seeded
-// Random, so a run with the same seed is the same run.
+// disabled system stands still. Randomness comes from the effects' own
+// stream (EffectsRandom), seeded from the engine's seed: a run with the same
+// seed is the same run, and effects never move the game's Random.
 //
 // With collision on, each particle casts a ray along its movement of the step
 // (plus its radius) against the physics world; a hit costs it a share of its
 // lifetime and bounces it off the surface, and, with sendCollisionMessages,
-// calls OnParticleCollision once for that particle on the enabled components
+// calls OnParticleCollision once per collider hit in the step (however many
+// of its particles hit it) on the enabled components
 // of this system's object (with the object hit) and of the hit collider's
 // object (with this system's object), after the step.
 class ParticleSystem final : public Component {
@@ -191,7 +195,7 @@ private:
     void IntegrateColliding(float dt, Vector3 gravity, const Pose& pose);
     void AdvanceEmission(float dt, const Pose& pose);
     void EmitNow(int64_t count, const Pose& pose);
-    void SampleShape(Vector3& position, Vector3& direction) const;
+    void SampleShape(EffectsRandom& random, Vector3& position, Vector3& direction) const;
     void SendCollisionMessages();
     void Tell(GameObject& to, const Ref<GameObject>& about, const Ref<ParticleSystem>& self);
 
@@ -204,7 +208,8 @@ private:
     bool rewindOnPlay_ = false;
     bool registered_ = false;
     bool warnedNoPhysics_ = false;
-    std::vector<Ref<GameObject>> hits_;      // objects hit this step, one per particle hit
+    std::vector<Ref<GameObject>> hits_;         // objects hit this step, one per collider hit
+    std::vector<const Component*> hitColliders_;  // the colliders behind hits_, to report each once
     std::vector<Ref<Component>> listeners_;  // components being told of a hit
 };
 

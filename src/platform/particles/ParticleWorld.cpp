@@ -7,6 +7,8 @@
 
 namespace sq {
 
+ParticleWorld::ParticleWorld() : random_(Engine::current().options().seed) {}
+
 ParticleWorld& ParticleWorld::Get()
 {
     return Engine::current().SubsystemOf<ParticleWorld>(SubsystemSlot::Particles);

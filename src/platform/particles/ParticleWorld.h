@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Subsystem.h"
+#include "platform/particles/EffectsRandom.h"
 
 namespace sq {
 
@@ -14,8 +15,12 @@ class ParticleSystem;
 // time, in the order they were enabled.
 class ParticleWorld final : public Subsystem {
 public:
+    ParticleWorld();
     // The engine's particle world, installed on first use.
     static ParticleWorld& Get();
+
+    // What every particle system draws from (shapes, spreads).
+    EffectsRandom& random() { return random_; }
 
     void Advance(float dt, float unscaledDt) override;
 
@@ -31,6 +36,7 @@ private:
     std::vector<ParticleSystem*> systems_;
     size_t holes_ = 0;
     bool advancing_ = false;
+    EffectsRandom random_;
 };
 
 }  // namespace sq

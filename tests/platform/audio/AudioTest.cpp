@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/audio/AudioMixer.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -110,7 +112,7 @@ TEST_P(AudioTest, OneShotEndsAndFreesItsVoice)
     Step(2);
     EXPECT_FALSE(source.isPlaying());
     EXPECT_EQ(audio_->activeVoiceCount(), 0);
-    Step(1);
+    Step(2);  // past the few milliseconds a stopped voice takes to fade
     EXPECT_EQ(audio_->lastFrameRms(), 0.0f);
 }
 
@@ -274,7 +276,7 @@ TEST_P(AudioTest, PauseHoldsTimeAndStopEndsEverything)
     source.Stop();
     EXPECT_FALSE(source.isPlaying());
     EXPECT_EQ(audio_->activeVoiceCount(), 0);
-    Step(1);
+    Step(2);  // past the few milliseconds a stopped voice takes to fade
     EXPECT_EQ(audio_->lastFrameRms(), 0.0f);
 
     source.Play();
@@ -509,6 +511,46 @@ TEST_F(AudioClipTest, MissingSoundDeviceFallsBackWithoutFailing)
     EXPECT_FALSE(source.isPlaying());
     audio.CloseDevice();
     EXPECT_FALSE(audio.deviceOpen());
+}
+
+// The internal mixer's output around a stop, a steal and a volume change:
+// a held level of 1 (mono, centred: 0.7071 a side) must never jump.
+TEST(InternalMixerEdges, StopStealAndVolumeChangesGlideInsteadOfClicking)
+{
+    constexpr int kRate = 48000, kBlock = 480;  // 10 ms blocks; fades take 5 ms (240 frames)
+    auto level = AudioClip::Create("level", std::vector<float>(kRate, 1.0f), 1, kRate);
+    auto mixer = CreateInternalMixer(2, kRate);
+    std::vector<float> out(kBlock * 2);
+    auto largestStep = [&](float before) {
+        float step = std::abs(out[0] - before);
+        for (int i = 1; i < kBlock; ++i)
+            step = std::max(step, std::abs(out[2 * i] - out[2 * (i - 1)]));
+        return step;
+    };
+    VoiceSettings settings;
+    const float side = 0.70710678f;
+
+    mixer->Start(0, *level, settings);
+    mixer->Render(out.data(), kBlock);
+    ASSERT_NEAR(out[2 * (kBlock - 1)], side, 1e-5f);
+    mixer->Stop(0);
+    mixer->Render(out.data(), kBlock);
+    EXPECT_LT(largestStep(side), 0.01f);   // 0.7071 over 240 frames: 0.003 a frame
+    EXPECT_NEAR(out[2 * 239], 0, 0.01f);   // silent after 5 ms
+    EXPECT_EQ(out[2 * (kBlock - 1)], 0.0f);
+
+    mixer->Start(0, *level, settings);
+    mixer->Render(out.data(), kBlock);
+    mixer->SetListenerGain(0.25f);
+    mixer->Render(out.data(), kBlock);
+    EXPECT_LT(largestStep(side), 0.01f);
+    EXPECT_NEAR(out[2 * (kBlock - 1)], side * 0.25f, 1e-4f);
+
+    // Stolen for a new sound: the old one fades out beside it.
+    mixer->Start(0, *level, settings);
+    mixer->Render(out.data(), kBlock);
+    EXPECT_NEAR(out[0], 2 * side * 0.25f, 0.01f);
+    EXPECT_NEAR(out[2 * (kBlock - 1)], side * 0.25f, 1e-4f);
 }
 
 }  // namespace

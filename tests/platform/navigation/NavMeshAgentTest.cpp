@@ -137,20 +137,22 @@ TEST_F(NavMeshAgentTest, WalksAroundAnObstacleAndStopsWithinItsStoppingDistance)
 }
 
 // Where a destination lands: snapped onto the nearest polygon when it is off
-// the mesh, refused (the agent stays, one warning) when it cannot be reached.
-TEST(NavMeshAgentDestinationTest, SnapsOffMeshDestinationsAndRefusesUnreachableOnes)
+// the mesh; on a part of the mesh the agent cannot get to (the player on a
+// crate top) the agent walks as near as the mesh takes it; an agent off the
+// mesh is refused (it stays, one warning).
+TEST(NavMeshAgentDestinationTest, SnapsOffMeshDestinationsAndComesAsNearAsItCan)
 {
     struct Case {
         const char* name;
         Vector3 target;
-        bool reachable;
         Vector3 expected;  // where the destination snaps to
         float tolerance;
+        bool partial;      // the path ends short of it, beside the crate
     };
     const Case cases[] = {
-        {"beyond the floor's edge", {6, 3, 14}, true, {6, 0, 10 - kRadius}, 0.35f},
-        {"under the floor", {-3, -5, 3}, true, {-3, 0, 3}, 0.15f},
-        {"on top of a crate", {0, 2.5f, 0}, false, {}, 0},
+        {"beyond the floor's edge", {6, 3, 14}, {6, 0, 10 - kRadius}, 0.35f, false},
+        {"under the floor", {-3, -5, 3}, {-3, 0, 3}, 0.15f, false},
+        {"on top of a crate", {0, 2.5f, 0}, {0, 2, 0}, 0.35f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,23 +162,32 @@ TEST(NavMeshAgentDestinationTest, SnapsOffMeshDestinationsAndRefusesUnreachableO
         Crate(true);  // its top is an island no one can climb onto
         NavMeshAgent& agent = Walker({-6, 0, 0});
 
-        EXPECT_EQ(agent.SetDestination(c.target), c.reachable);
-        const Vector3 start = PositionOf(agent);
-        EXPECT_EQ(agent.hasPath(), c.reachable);
-        if (c.reachable) {
-            EXPECT_LE(Vector3::Distance(agent.destination(), c.expected), c.tolerance);
-            Step(engine, 6.0f);
-            EXPECT_LE(Vector3::Distance(PositionOf(agent), agent.destination()),
-                      agent.stoppingDistance + 0.05f);
-            EXPECT_EQ(WarningsWith(log, "has no path"), 0);
+        EXPECT_TRUE(agent.SetDestination(c.target));
+        EXPECT_TRUE(agent.hasPath());
+        EXPECT_LE(Vector3::Distance(agent.destination(), c.expected), c.tolerance);
+        Step(engine, 6.0f);
+        const Vector3 p = PositionOf(agent);
+        if (c.partial) {
+            // At the crate's side facing where it came from (x = -2), its radius off it.
+            EXPECT_NEAR(p.x, -2 - kRadius, 0.4f);
+            EXPECT_NEAR(p.y, 0, 0.05f);
+            EXPECT_EQ(agent.velocity().sqrMagnitude(), 0.0f);
         } else {
-            EXPECT_FALSE(agent.SetDestination(c.target));
-            Step(engine, 1.0f);
-            EXPECT_EQ(PositionOf(agent), start);
-            EXPECT_EQ(agent.remainingDistance(), 0.0f);
-            EXPECT_EQ(WarningsWith(log, "has no path"), 1);
+            EXPECT_LE(Vector3::Distance(p, agent.destination()), agent.stoppingDistance + 0.05f);
         }
+        EXPECT_EQ(WarningsWith(log, "has no path"), 0);
     }
+
+    Engine engine;
+    MemoryLogSink log;
+    Ground();
+    NavMeshAgent& stray = Walker({50, 0, 50});
+    EXPECT_FALSE(stray.SetDestination({0, 0, 0}));
+    EXPECT_FALSE(stray.SetDestination({0, 0, 0}));
+    Step(engine, 1.0f);
+    EXPECT_EQ(PositionOf(stray), Vector3(50, 0, 50));
+    EXPECT_EQ(stray.remainingDistance(), 0.0f);
+    EXPECT_EQ(WarningsWith(log, "has no path"), 1);
 }
 
 TEST_F(NavMeshAgentTest, DisabledAgentStaysAndGoesOnFromWhereItsTransformIs)
@@ -232,6 +243,60 @@ TEST_F(NavMeshAgentTest, WarpAndOutsideMovesPutTheAgentWhereTheyAsk)
     EXPECT_LT(Vector3::Distance(PositionOf(agent), {-6, 0, 5}), 0.1f);  // one frame's walk
     Step(engine, 6.0f);
     EXPECT_LE(Vector3::Distance(PositionOf(agent), {6, 0, 0}), agent.stoppingDistance + 0.05f);
+}
+
+// Game code that writes an agent's position every frame (snapping it to the
+// terrain, a sideways nudge) and asks for the same destination every frame
+// does not hold it back: 14 m at 3.5 m/s take 4 s and a little to speed up.
+TEST_F(NavMeshAgentTest, NudgedAndReaskedEveryFrameItStillArrivesOnTime)
+{
+    Ground();
+    NavMeshAgent& agent = Walker({-7, 0, 0});
+    const Vector3 target{7, 0, 0};
+    ASSERT_TRUE(agent.SetDestination(target));
+    float arrivedAt = -1;
+    int frame = 0;
+    Step(engine, 6.0f, [&] {
+        ++frame;
+        Vector3 p = PositionOf(agent);
+        p.y += 0.03f;                              // the terrain is a little higher here
+        p.z += (frame % 2 == 0) ? 0.004f : -0.004f;  // and something jostles it
+        agent.transform().setPosition(p);
+        agent.SetDestination(target);
+        if (arrivedAt < 0 && Vector3::Distance(PositionOf(agent), target) <= agent.stoppingDistance + 0.1f)
+            arrivedAt = static_cast<float>(frame) * kDelta;
+    });
+    EXPECT_GT(arrivedAt, 0.0f) << "never arrived; got to x = " << PositionOf(agent).x;
+    EXPECT_LT(arrivedAt, 4.8f);
+    EXPECT_LE(agent.remainingDistance(), agent.stoppingDistance + 0.1f);
+}
+
+// Three followers of one goal: the first to get there stands on it, the
+// others stop against it instead of creeping at it for ever.
+TEST_F(NavMeshAgentTest, FollowersOfASharedGoalAllArrive)
+{
+    Ground();
+    std::vector<NavMeshAgent*> pack = {&Walker({-7, 0, -3}, 0), &Walker({-7, 0, 0}, 0), &Walker({-7, 0, 3}, 0)};
+    const Vector3 goal{5, 0, 0};
+    Step(engine, 8.0f, [&] {
+        for (NavMeshAgent* a : pack)
+            a->SetDestination(goal);
+    });
+    for (NavMeshAgent* a : pack) {
+        EXPECT_EQ(a->velocity().sqrMagnitude(), 0.0f) << "still creeping at " << PositionOf(*a).x;
+        EXPECT_LT(Vector3::Distance(PositionOf(*a), goal), 4 * kRadius + 0.3f);
+        EXPECT_TRUE(a->hasPath());
+    }
+    // And they stay put while the goal stays.
+    std::vector<Vector3> rest;
+    for (NavMeshAgent* a : pack)
+        rest.push_back(PositionOf(*a));
+    Step(engine, 1.0f, [&] {
+        for (NavMeshAgent* a : pack)
+            a->SetDestination(goal);
+    });
+    for (size_t i = 0; i < pack.size(); ++i)
+        EXPECT_LT(Vector3::Distance(PositionOf(*pack[i]), rest[i]), 0.05f);
 }
 
 TEST_F(NavMeshAgentTest, StandsStillAtTimeScaleZero)

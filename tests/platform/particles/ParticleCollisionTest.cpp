@@ -108,5 +108,33 @@ TEST(ParticleCollisionReports, AListenerMayDestroyTheSystemWhileHitsAreBeingRepo
     EXPECT_EQ(GameObject::Find("Volley"), nullptr);
 }
 
+// A fireball's forty particles reach an animal in the same step: each side
+// hears of it once.
+TEST(ParticleCollisionReports, OnePerSystemColliderAndStep)
+{
+    RegisterParticlesTypes();
+    Engine engine;
+    GameObject& boar = GameObject::Create("Boar");
+    boar.transform().setPosition({0, 0, 3});
+    boar.AddComponent<BoxCollider>().size = {4, 4, 0.5f};
+    auto& boarLog = boar.AddComponent<CollisionRecorder>();
+    ParticleSystem& ps = MakeSystem("Fireball", [](ParticleSystem& s) {
+        s.main.startSpeed = 10;
+        s.main.startSize = 0.2f;
+        s.shape.enabled = true;
+        s.shape.shapeType = ParticleSystem::ShapeType::Box;
+        s.shape.boxSize = {1, 1, 0};
+        s.emission.bursts = {{0, 40, 1, 0.01f}};
+        s.collision.enabled = true;
+        s.collision.lifetimeLoss = 1;
+        s.collision.sendCollisionMessages = true;
+    });
+    auto& ownLog = ps.gameObject().AddComponent<CollisionRecorder>();
+    Frames(engine, 30);
+    ASSERT_EQ(ps.particleCount(), 0);  // every particle hit and died
+    EXPECT_EQ(boarLog.hits, std::vector<std::string>{"Fireball"});
+    EXPECT_EQ(ownLog.hits, std::vector<std::string>{"Boar"});
+}
+
 }  // namespace
 }  // namespace sq

@@ -8,6 +8,7 @@
 #include "ParticleTestKit.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Random.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/particles/ParticlesTypes.h"
@@ -305,6 +306,24 @@ TEST_F(ParticleSystemTest, SceneDataReachesEveryModuleAndBadValuesFallBack)
     EXPECT_EQ(ps.particleCount(), 12);
     for (const Particle& p : Particles(ps))
         EXPECT_FLOAT_EQ(p.position.y, 0);  // a flat box
+}
+
+// Effects draw from their own stream: a burst of confetti leaves the game's
+// next draw where it would have been.
+TEST(ParticleDeterminism, EffectsLeaveTheGameRandomStreamAlone)
+{
+    auto nextGameDraw = [](int confetti) {
+        Engine engine(EngineOptions{"assets", 7});
+        ParticleSystem& ps = MakeSystem("Confetti", [confetti](ParticleSystem& s) {
+            s.shape.enabled = true;
+            s.shape.shapeType = ParticleSystem::ShapeType::Sphere;
+            s.emission.bursts = {{0, confetti, 1, 0.01f}};
+        });
+        Frames(engine, 2);
+        EXPECT_EQ(ps.particleCount(), confetti);
+        return Random::value();
+    };
+    EXPECT_EQ(nextGameDraw(30), nextGameDraw(31));
 }
 
 }  // namespace
