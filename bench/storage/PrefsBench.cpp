@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,11 +50,14 @@ public:
     template <typename Call>
     void Time(Call&& call)
     {
+        const double cpuStart = ThreadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         call();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double cpu = ThreadCpuSeconds() - cpuStart;
         state_.SetIterationTime(took.count());
         samples_.push_back(took.count() * 1e6);
+        maxCpu_ = std::max(maxCpu_, cpu * 1e6);
     }
 
     void Report()
@@ -64,11 +68,22 @@ public:
         state_.counters["median_us"] = at(0.50);
         state_.counters["p99_us"] = at(0.99);
         state_.counters["max_us"] = samples_.back();
+        // On a busy machine the wall-clock tail is mostly time spent off the
+        // processor; the longest time a call actually ran tells them apart.
+        state_.counters["max_cpu_us"] = maxCpu_;
     }
 
 private:
+    static double ThreadCpuSeconds()
+    {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+
     benchmark::State& state_;
     std::vector<double> samples_;
+    double maxCpu_ = 0;
 };
 
 std::vector<std::string> Keys(int count)
@@ -79,8 +94,9 @@ std::vector<std::string> Keys(int count)
     return keys;
 }
 
-// A game keeps rewriting a few dozen keys; the log's automatic checkpoints
-// (each with its syncs) fall inside the run and show in the tail.
+// A game keeps rewriting a few dozen keys: 10,000 writes, each timed alone.
+// No write checkpoints, so the tail is a commit's own cost (the log grows
+// until the next Save()).
 void BM_DurableSetInt(benchmark::State& state)
 {
     ScratchDir dir;
@@ -99,7 +115,29 @@ void BM_DurableSetInt(benchmark::State& state)
     }
     latencies.Report();
 }
-BENCHMARK(BM_DurableSetInt)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_DurableSetInt)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10000);
+
+// Save() at a commit point, after the writes of a level (a few dozen keys
+// rewritten `state.range(0)` times in all); the syncs of the fold are the cost.
+void BM_Save(benchmark::State& state)
+{
+    ScratchDir dir;
+    auto store = PreferenceStore::Open(dir.path() + "/prefs.sqlite");
+    if (store->IsInMemory()) {
+        state.SkipWithError("no file store in the scratch directory");
+        return;
+    }
+    const auto keys = Keys(64);
+    Latencies latencies(state);
+    int i = 0;
+    for (auto _ : state) {
+        for (int w = 0; w < state.range(0); ++w, ++i)
+            store->SetInt(keys[static_cast<std::size_t>(i) % keys.size()], i);
+        latencies.Time([&] { store->Save(); });
+    }
+    latencies.Report();
+}
+BENCHMARK(BM_Save)->UseManualTime()->Unit(benchmark::kMicrosecond)->Arg(10)->Arg(100)->Iterations(300);
 
 void BM_GetInt(benchmark::State& state)
 {

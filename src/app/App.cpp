@@ -8,10 +8,12 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "GameTypes.h"
+#include "app/Bot.h"
 #include "app/Console.h"
 #include "app/InputRecording.h"
 #include "platform/core/Debug.h"
@@ -47,6 +49,7 @@ struct Options {
     std::string refreshRates;
     std::string record;  // write the run's input here at the end
     std::string replay;  // play this recording instead of a script
+    std::string bot;     // "WORLD LEVEL": the bot plays that level instead of a script
     // The options that change what the game reads, as given: a recording
     // keeps them so that its replay runs the same game.
     std::vector<std::string> worldArgs;
@@ -57,7 +60,8 @@ void Usage()
     std::fputs(
         "usage: serpent [--headless] [--script FILE|-] [--home DIR] [--assets DIR] [--seed N]\n"
         "               [--step SECONDS] [--memory-mb N] [--offline|--online] [--handheld]\n"
-        "               [--screen WxH] [--refresh-rates LIST] [--record FILE] [--replay FILE]\n",
+        "               [--screen WxH] [--refresh-rates LIST] [--record FILE] [--replay FILE]\n"
+        "               [--bot WORLD LEVEL]\n",
         stderr);
 }
 
@@ -109,6 +113,11 @@ bool ParseOptions(int argc, char** argv, Options& o)
             continue;
         } else if (a == "--replay") {
             if (!value(o.replay)) return false;
+        } else if (a == "--bot") {
+            std::string world, level;
+            if (!value(world) || !value(level)) return false;
+            o.bot = world + " " + level;
+            o.headless = true;
             continue;
         } else {
             std::fprintf(stderr, "serpent: unknown option %s\n", a.c_str());
@@ -233,6 +242,7 @@ int RunApp(int argc, char** argv)
             return 1;
         }
         Console console(engine, o.step, stdout);
+        Bot::AddCommand(console);
         std::unique_ptr<InputRecorder> recorder;
         if (!o.record.empty()) {
             InputRecording start;
@@ -247,6 +257,10 @@ int RunApp(int argc, char** argv)
         bool ok;
         if (!o.replay.empty()) {
             ok = Replay(replay, engine, console, stdout);
+        } else if (!o.bot.empty()) {
+            console.Frames(1);
+            std::istringstream line("bot " + o.bot + "\n");
+            ok = console.Run(line);
         } else if (console.Frames(1); o.script == "-") {
             ok = console.Run(std::cin);
         } else {

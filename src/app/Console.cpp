@@ -238,7 +238,8 @@ void Call(Console& c, const Line& w)
     }
     HeldValue result;
     if (op->result) result.Hold(*op->result);
-    op->invoke(*op, static_cast<Object*>(t.component()), argPtrs.data(), result.at());
+    std::string why;
+    if (!op->Call(static_cast<Object*>(t.component()), argPtrs.data(), result.at(), &why)) throw Error{why};
     if (op->result) c.Answer(FormatValue(*op->result, result.at()));
 }
 

@@ -53,8 +53,9 @@ void Component::setEnabled(bool value)
     if (enabled_ == value) return;
     enabled_ = value;
     if (!gameObject_ || !gameObject_->activeInHierarchy() || !awoken_ || destroying_) return;
+    // An awake component switches at once, inside a deferred-lifecycle scope
+    // or not: only components not yet awake wait for the scope to close.
     Engine& e = Engine::current();
-    if (e.batchDepth_ > 0) return;
     if (value && !onEnabled_) e.EnableComponent(*this);
     if (!value && onEnabled_) e.DisableComponent(*this);
 }

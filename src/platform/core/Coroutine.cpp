@@ -5,6 +5,8 @@ namespace sq {
 Coroutine::promise_type::~promise_type()
 {
     if (definer) detail::ReleaseLifeRecord(definer);
+    for (uint8_t i = 0; i < watchedCount; ++i)
+        detail::ReleaseLifeRecord(watched[i]);
 }
 
 bool Coroutine::await_suspend(Handle outer)

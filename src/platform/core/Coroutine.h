@@ -27,19 +27,69 @@ public:
         const std::function<bool()>* until = nullptr;  // lives in the sequence's frame
         std::coroutine_handle<promise_type> inner;     // a sequence this one waits for
         detail::LifeRecord* definer = nullptr;         // the component whose member this is
+        // Objects the sequence was given (`Transform&`, `Animal*`): it stops
+        // when one of them dies, as it does when its own component dies, so
+        // it never touches one after a wait. Ref<T> parameters are the way to
+        // take an object that may die and go on without it.
+        static constexpr int kMaxWatched = 4;
+        detail::LifeRecord* watched[kMaxWatched] = {};
+        uint8_t watchedCount = 0;
 
         // A member sequence receives its object first; remember it so the
         // sequence stops if that component dies while another one runs it.
         template <class Self, class... Args>
-        promise_type(Self& self, Args&...)
+        promise_type(Self& self, Args&... args)
         {
+            static_assert((0 + ... + (IsObjectParameter<Args>() ? 1 : 0)) <= kMaxWatched,
+                          "a timed sequence takes at most four objects by reference or pointer; "
+                          "pass the others as Ref<T>");
             if constexpr (std::is_base_of_v<Object, std::remove_cvref_t<Self>>) {
                 // A const member sequence still watches its component's life.
                 definer = detail::AcquireLifeRecord(const_cast<std::remove_cvref_t<Self>*>(&self));
             }
+            (Watch(args), ...);
         }
         promise_type() = default;
         ~promise_type();
+
+        // False once the component or an object the sequence was given is gone.
+        bool ObjectsAlive() const
+        {
+            if (definer && !definer->target) return false;
+            for (uint8_t i = 0; i < watchedCount; ++i) {
+                if (!watched[i]->target) return false;
+            }
+            return true;
+        }
+
+        template <class A>
+        static constexpr bool IsObjectParameter()
+        {
+            using T = std::remove_cvref_t<A>;
+            if constexpr (std::is_pointer_v<T>) {
+                return std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>;
+            } else {
+                return std::is_base_of_v<Object, T>;
+            }
+        }
+
+    private:
+        template <class A>
+        void Watch(A& arg)
+        {
+            if constexpr (IsObjectParameter<A>()) {
+                using T = std::remove_cvref_t<A>;
+                Object* o = nullptr;
+                if constexpr (std::is_pointer_v<T>) {
+                    o = const_cast<Object*>(static_cast<const Object*>(arg));
+                } else {
+                    o = const_cast<Object*>(static_cast<const Object*>(&arg));
+                }
+                if (o) watched[watchedCount++] = detail::AcquireLifeRecord(o);
+            }
+        }
+
+    public:
 
         Coroutine get_return_object()
         {

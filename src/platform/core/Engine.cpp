@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <exception>
 #include <unordered_set>
 
@@ -12,6 +13,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/reflect/SceneFile.h"
+#include "platform/storage/PlayerPrefs.h"
 
 namespace sq {
 
@@ -47,12 +49,9 @@ Engine::Engine(EngineOptions options) : options_(std::move(options))
     g_current = this;
     MainThread::Adopt();
     Object::ResetInstanceIds();
-    Time::deltaTime = Time::unscaledDeltaTime = Time::time = Time::unscaledTime = 0;
-    Time::realtimeSinceStartup = Time::fixedTime = 0;
+    Time::clock_ = {};
     Time::timeScale = 1;
     Time::fixedDeltaTime = 0.02f;
-    Time::frameCount = 0;
-    Time::inFixedTimeStep = false;
     Random::InitState(options_.seed);
 
     persistentOwned_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
@@ -73,6 +72,8 @@ Engine::~Engine()
     DestroyScene(*active_);
     DestroyScene(*persistent_);
     DestroyScene(*templates_);
+    // After the objects, whose OnDestroy may still write.
+    SavePreferences();
     for (auto& e : sequences_) {
         if (e.handle) e.handle.destroy();
     }
@@ -80,6 +81,11 @@ Engine::~Engine()
     for (auto& s : subsystems_)
         s.reset();
     g_current = nullptr;
+}
+
+void Engine::SavePreferences()
+{
+    if (PlayerPrefs::store()) PlayerPrefs::Save();
 }
 
 Engine& Engine::current()
@@ -126,17 +132,20 @@ void Engine::Frame(float realDelta)
     if (!(realDelta >= 0)) realDelta = 0;
 
     // 1. Time.
+    detail::TimeClock& clock = Time::clock_;
     const float unscaled = std::min(realDelta, Time::kMaximumDeltaTime);
     if (!(Time::timeScale >= 0)) Time::timeScale = 0;
-    Time::unscaledDeltaTime = unscaled;
-    Time::deltaTime = unscaled * Time::timeScale;
-    gameTime_ += Time::deltaTime;
+    clock.unscaledDeltaTime = unscaled;
+    clock.deltaTime = unscaled * Time::timeScale;
+    gameTime_ += clock.deltaTime;
     unscaledTime_ += unscaled;
     realTime_ += realDelta;
-    Time::time = static_cast<float>(gameTime_);
-    Time::unscaledTime = static_cast<float>(unscaledTime_);
-    Time::realtimeSinceStartup = static_cast<float>(realTime_);
-    ++Time::frameCount;
+    clock.time = static_cast<float>(gameTime_);
+    clock.timeAsDouble = gameTime_;
+    clock.unscaledTime = static_cast<float>(unscaledTime_);
+    clock.realtimeSinceStartup = static_cast<float>(realTime_);
+    clock.realtimeSinceStartupAsDouble = realTime_;
+    ++clock.frameCount;
 
     // Hand-offs from other threads (the ad SDK) are due before anything reads state.
     if (auto* s = subsystem(SubsystemSlot::Services)) s->BeginFrame();
@@ -145,6 +154,9 @@ void Engine::Frame(float realDelta)
     input_.BeginFrame(unscaled);
     if (input_.focusChanged()) {
         const bool focus = input_.focused();
+        // Losing focus is how a phone app is paused, and may be the last
+        // thing it gets before being killed: what was written must survive.
+        if (!focus) SavePreferences();
         const std::vector<Component*>& all = lists_[kAll].items;
         const size_t n = all.size();
         for (size_t i = 0; i < n; ++i) {
@@ -193,18 +205,35 @@ void Engine::Frame(float realDelta)
 
 void Engine::RunFixedSteps()
 {
+    detail::TimeClock& clock = Time::clock_;
     const double step = Time::fixedDeltaTime > 0 ? Time::fixedDeltaTime : 0.02;
-    fixedAccumulator_ += Time::deltaTime;
-    const float frameDelta = Time::deltaTime;
-    while (fixedAccumulator_ + kTimeEpsilon >= step) {
+    fixedAccumulator_ += clock.deltaTime;
+    const float frameDelta = clock.deltaTime;
+    if (step != fixedStepOfCount_) {
+        // A new step length counts on from where the old one stopped.
+        fixedTimeBase_ = clock.fixedTimeAsDouble;
+        fixedSteps_ = 0;
+        fixedStepOfCount_ = step;
+    }
+    // The cap on steps per frame: past it, whole steps are dropped and the
+    // fraction kept, so a long run at a high time scale does not spiral.
+    const int maxSteps = std::max(1, static_cast<int>(std::ceil(Time::kMaximumFixedStepTimePerFrame / step - 1e-9)));
+    for (int steps = 0; fixedAccumulator_ + kTimeEpsilon >= step; ++steps) {
+        if (steps == maxSteps) {
+            fixedAccumulator_ = std::fmod(fixedAccumulator_, step);
+            break;
+        }
         fixedAccumulator_ -= step;
-        Time::inFixedTimeStep = true;
-        Time::deltaTime = static_cast<float>(step);
-        Time::fixedTime += static_cast<float>(step);
+        ++fixedSteps_;
+        clock.inFixedTimeStep = true;
+        clock.deltaTime = static_cast<float>(step);
+        // A count of steps times the step, never a running sum: no drift.
+        clock.fixedTimeAsDouble = fixedTimeBase_ + static_cast<double>(fixedSteps_) * step;
+        clock.fixedTime = static_cast<float>(clock.fixedTimeAsDouble);
         DispatchStarted(kFixedUpdate, [](Component& c) { c.FixedUpdate(); });
         if (auto* s = subsystem(SubsystemSlot::Physics)) s->FixedStep(static_cast<float>(step));
-        Time::inFixedTimeStep = false;
-        Time::deltaTime = frameDelta;
+        clock.inFixedTimeStep = false;
+        clock.deltaTime = frameDelta;
     }
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
 }
@@ -257,7 +286,7 @@ void Engine::RunInvokes()
 bool Engine::AdvanceSequence(Coroutine::Handle h, bool endOfFrame)
 {
     auto& p = h.promise();
-    if (p.definer && !p.definer->target) return false;  // its component is gone: stop
+    if (!p.ObjectsAlive()) return false;  // its component, or an object it was given, is gone: stop
     bool due = false;
     switch (p.wait) {
         case WaitKind::Sequence:
@@ -388,17 +417,20 @@ void Engine::Activate(GameObject& root)
     // Depth-first, parents before children; every flag is re-checked since
     // a callback may switch things off again.
     root.activeInHierarchy_ = true;
-    if (batchDepth_ == 0) {
-        for (size_t i = 0; i < root.components_.size(); ++i) {
-            Component* c = root.components_[i].get();
-            if (c == root.transform_ || c->destroying_ || !root.activeInHierarchy_) continue;
-            if (!c->awoken_) {
-                c->awoken_ = true;
-                c->Awake();
+    for (size_t i = 0; i < root.components_.size(); ++i) {
+        Component* c = root.components_[i].get();
+        if (c == root.transform_ || c->destroying_ || !root.activeInHierarchy_) continue;
+        if (!c->awoken_) {
+            // Inside a deferred-lifecycle scope a component not yet awake
+            // waits for the scope to close, whichever object it is on.
+            if (batchDepth_ > 0) {
+                batchComponents_.emplace_back(c);
+                continue;
             }
-            if (c->enabled_ && !c->onEnabled_ && root.activeInHierarchy_ && !c->destroying_)
-                EnableComponent(*c);
+            c->awoken_ = true;
+            c->Awake();
         }
+        if (c->enabled_ && !c->onEnabled_ && root.activeInHierarchy_ && !c->destroying_) EnableComponent(*c);
     }
     for (size_t i = 0; i < root.transform_->children_.size(); ++i) {
         GameObject& child = root.transform_->children_[i]->gameObject();
@@ -485,8 +517,11 @@ void Engine::DestroyNow(GameObject& go)
     if (go.activeInHierarchy_) Deactivate(go);
     subtree.clear();
     CollectSubtree(go, subtree);
-    for (GameObject* g : subtree) {
+    // The whole subtree is marked before any callback, so that none of them
+    // can hang a new object under a part of it that is about to be freed.
+    for (GameObject* g : subtree)
         g->destroying_ = true;
+    for (GameObject* g : subtree) {
         for (size_t i = 0; i < g->components_.size(); ++i) {
             Component* c = g->components_[i].get();
             if (c->destroying_) continue;
@@ -531,7 +566,12 @@ void Engine::DestroyScene(Scene& scene)
     for (GameObject* root : roots) {
         if (root->activeInHierarchy_) Deactivate(*root);
     }
-    for (auto& go : scene.objects_) {
+    // Callbacks may create objects in this scene (an effect spawned by a
+    // death): the list grows under the loop, so it is indexed afresh, and
+    // the newcomers are switched off and destroyed with the rest.
+    for (size_t at = 0; at < scene.objects_.size(); ++at) {
+        GameObject* go = scene.objects_[at].get();
+        if (go->activeInHierarchy_) Deactivate(*go);
         go->destroying_ = true;
         for (size_t i = 0; i < go->components_.size(); ++i) {
             Component* c = go->components_[i].get();
@@ -561,6 +601,11 @@ void Engine::MoveToScene(GameObject& root, Scene& to)
 {
     Scene& from = *root.scene_;
     if (&from == &to) return;
+    // Its scene frees it whatever its list says; moving it would keep a zombie.
+    if (root.destroying_) {
+        Debug::LogWarning(root.name + " is being destroyed and cannot move to scene " + to.name(), &root);
+        return;
+    }
     std::vector<GameObject*> subtree;
     CollectSubtree(root, subtree);
     std::unordered_set<GameObject*> moving(subtree.begin(), subtree.end());
@@ -633,9 +678,19 @@ void Engine::RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> op)
 {
     MainThread::Check("SceneManager::LoadScene");
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
-        Debug::LogError("Scene with build index " + std::to_string(buildIndex) + " is not in the build list");
-        if (op) op->done_ = true;
+        const std::string why = "Scene with build index " + std::to_string(buildIndex) + " is not in the build list";
+        Debug::LogError(why);
+        if (op) op->Finish(why);
         return;
+    }
+    // The newest request wins; one it replaces ends now, as failed, so that
+    // whoever waits on it is not left waiting.
+    if (loadPending_ && pendingLoad_.operation) {
+        const std::string why = "Scene load of \"" + buildList_[static_cast<size_t>(pendingLoad_.buildIndex)].name +
+                                "\" was replaced by a load of \"" + buildList_[static_cast<size_t>(buildIndex)].name +
+                                "\"";
+        Debug::LogWarning(why);
+        pendingLoad_.operation->Finish(why);
     }
     pendingLoad_.buildIndex = buildIndex;
     pendingLoad_.operation = std::move(op);
@@ -658,10 +713,11 @@ void Engine::ApplyPendingLoad()
     loadPending_ = false;
     PendingLoad load = std::move(pendingLoad_);
     pendingLoad_ = {};
-    LoadNow(load.buildIndex, load.overrides);
+    const bool loaded = LoadNow(load.buildIndex, load.overrides);
     if (load.operation) {
-        load.operation->progress_ = 1;
-        load.operation->done_ = true;
+        load.operation->Finish(loaded ? std::string()
+                                      : "Scene \"" + buildList_[static_cast<size_t>(load.buildIndex)].name +
+                                            "\" could not be built");
     }
 }
 
@@ -700,7 +756,18 @@ bool Engine::LoadNow(int buildIndex, const std::vector<SceneOverride>& overrides
         return false;
     }
 
+    // The old scene is torn down outside the new scene's deferred-lifecycle
+    // scope: its OnDestroy and OnDisable may switch kept objects on or off,
+    // and those must take effect at once, not wait for the new scene.
+    std::vector<Ref<Component>> built;
+    built.swap(batchComponents_);
+    const int depth = batchDepth_;
+    batchDepth_ = 0;
     DestroyScene(*active_);
+    batchDepth_ = depth;
+    built.insert(built.end(), std::make_move_iterator(batchComponents_.begin()),
+                 std::make_move_iterator(batchComponents_.end()));
+    batchComponents_ = std::move(built);
     activeOwned_ = std::move(scene);
     active_ = activeOwned_.get();
     if (sceneActivated_) sceneActivated_(*active_);

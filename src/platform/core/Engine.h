@@ -122,6 +122,9 @@ private:
         std::vector<SceneOverride> overrides;
     };
 
+    // Makes the preference writes so far survive a power loss (when a store is attached).
+    void SavePreferences();
+
     // Lifecycle.
     void Register(Component& c);
     void Activate(GameObject& root);
@@ -191,6 +194,9 @@ private:
     bool loadPending_ = false;
 
     double gameTime_ = 0, realTime_ = 0, unscaledTime_ = 0, fixedAccumulator_ = 0;
+    // Fixed time is fixedTimeBase_ + fixedSteps_ * fixedStepOfCount_.
+    double fixedTimeBase_ = 0, fixedStepOfCount_ = 0;
+    int64_t fixedSteps_ = 0;
     int sequenceDepth_ = 0;
 };
 

@@ -22,7 +22,21 @@ GameObject& GameObject::Create(std::string name, Transform* parent)
 {
     MainThread::Check("GameObject::Create");
     Engine& e = Engine::current();
+    // A parent being destroyed is about to free its subtree; the new object
+    // (an effect spawned by a death, say) starts at the parent's place as a
+    // root of its scene instead.
+    Vector3 position;
+    Quaternion rotation;
+    const bool dyingParent = parent && parent->gameObject().destroying_;
+    if (dyingParent) {
+        Debug::LogWarning(name + " was made a root object: its parent " + parent->gameObject().name +
+                              " is being destroyed",
+                          &parent->gameObject());
+        position = parent->position();
+        rotation = parent->rotation();
+    }
     Scene& scene = parent ? parent->gameObject().scene() : e.targetScene();
+    if (dyingParent) parent = nullptr;
     std::unique_ptr<GameObject> owned(new GameObject(std::move(name), scene));
     GameObject& go = *owned;
     scene.objects_.push_back(std::move(owned));
@@ -40,6 +54,10 @@ GameObject& GameObject::Create(std::string name, Transform* parent)
         scene.roots_.push_back(&go);
     }
     go.activeInHierarchy_ = !parent || parent->gameObject().activeInHierarchy_;
+    if (dyingParent) {
+        go.transform_->setPosition(position);
+        go.transform_->setRotation(rotation);
+    }
     return go;
 }
 

@@ -36,9 +36,11 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
 {
     const int index = BuildIndexOf(name);
     if (index < 0) {
-        Debug::LogError("Scene '" + std::string(name) +
-                        "' couldn't be loaded because it is not in the build list");
+        const std::string why =
+            "Scene '" + std::string(name) + "' couldn't be loaded because it is not in the build list";
+        Debug::LogError(why);
         auto op = std::make_shared<AsyncOperation>();
+        op->Finish(why);
         return op;
     }
     return LoadSceneAsync(index);

@@ -11,15 +11,28 @@ namespace sq {
 class Scene;
 
 // A scene load in progress; `progress` runs from 0 to 1 over a few frames.
+// Every operation ends: done with no error once the scene is active, or done
+// with an error when the load failed or a later load replaced it.
 class AsyncOperation {
 public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
+    // Empty unless the load failed; then what went wrong.
+    const std::string& error() const { return error_; }
 
 private:
     friend class Engine;
+    friend class SceneManager;
+    void Finish(std::string error)
+    {
+        if (done_) return;
+        done_ = true;
+        if (error.empty()) progress_ = 1;
+        error_ = std::move(error);
+    }
     float progress_ = 0;
     bool done_ = false;
+    std::string error_;
 };
 
 // One entry of the build list: a scene file under the assets folder, or (for

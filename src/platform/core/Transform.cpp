@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -24,6 +25,16 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     if (newParent == parent_) return;
     for (Transform* t = newParent; t; t = t->parent_) {
         if (t == this) return;  // would make a cycle
+    }
+    // An object being destroyed frees its whole subtree: nothing may move
+    // into it (it would be freed with it) or out of it (its new parent would
+    // keep a freed child).
+    if (gameObject().destroying_ || (newParent && newParent->gameObject().destroying_)) {
+        Debug::LogError("Cannot move " + gameObject().name + " under " +
+                            (newParent ? newParent->gameObject().name : std::string("the scene root")) +
+                            ": one of them is being destroyed",
+                        &gameObject());
+        return;
     }
     const Vector3 worldPos = position();
     const Quaternion worldRot = rotation();

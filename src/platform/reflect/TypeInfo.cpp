@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/core/Component.h"
+#include "platform/core/Debug.h"
 
 namespace sq {
 
@@ -22,7 +23,33 @@ Registry& TheRegistry()
 }
 }  // namespace
 
+bool OperationInfo::ArgumentsPresent(void* const* args, std::string* error) const
+{
+    for (size_t i = 0; i < parameters.size() && i < 32; ++i) {
+        if (!(requiredArguments & (uint32_t{1} << i))) continue;
+        const TypeInfo& p = *parameters[i];
+        if (args && args[i] && p.asRef(args[i])->object()) continue;
+        if (error)
+            *error = name + ": argument " + std::to_string(i + 1) + " (" + (p.targetName ? p.targetName : p.name) +
+                     ") is none";
+        return false;
+    }
+    return true;
+}
+
+bool OperationInfo::Call(void* owner, void* const* args, void* result, std::string* error) const
+{
+    if (requiredArguments && !ArgumentsPresent(args, error)) return false;
+    invoke(*this, owner, args, result);
+    return true;
+}
+
 namespace detail {
+
+void RefuseCall(const std::string& why)
+{
+    Debug::LogError("Call refused: " + why);
+}
 
 TypeInfo& NewTypeInfo()
 {

@@ -85,8 +85,18 @@ struct OperationInfo {
     std::vector<const TypeInfo*> parameters;
     const TypeInfo* result = nullptr;  // null: returns nothing
     // args[i] points at a value of parameters[i]; result at a value of `result`.
+    // An operation called with a missing required reference logs an error and
+    // does not run.
     void (*invoke)(const OperationInfo&, void* owner, void* const* args, void* result) = nullptr;
+    // Bit i: parameter i is an object taken by reference (`Transform&`), so
+    // it may not be none.
+    uint32_t requiredArguments = 0;
     alignas(std::max_align_t) unsigned char member[32] = {};
+
+    // True when every required reference is set; else false with the reason.
+    bool ArgumentsPresent(void* const* args, std::string* error) const;
+    // Checks the arguments, then calls; false, with nothing called, when one is missing.
+    bool Call(void* owner, void* const* args, void* result, std::string* error) const;
 };
 
 // What the engine knows of a type: its kind, how to make, copy and destroy a
@@ -291,6 +301,18 @@ struct ParamStorage<T&> {
     static T& Get(void* p) { return **static_cast<Ref<T>*>(p); }
 };
 
+// Parameters an operation takes as `T&` of an object: a call without one is refused.
+template <class... A, size_t... I>
+constexpr uint32_t RequiredArguments(std::index_sequence<I...>)
+{
+    static_assert(sizeof...(A) <= 32, "an operation takes at most 32 parameters");
+    return ((std::is_lvalue_reference_v<A> && std::is_base_of_v<Object, std::remove_cvref_t<A>>
+                 ? (uint32_t{1} << I)
+                 : 0u) |
+            ... | 0u);
+}
+void RefuseCall(const std::string& why);
+
 template <class R, class C, class Fn, class... A, size_t... I>
 void CallOperation(C* self, Fn fn, void* const* args, void* result, std::index_sequence<I...>)
 {
@@ -405,9 +427,12 @@ void Reflector::Operation(std::string_view name, R (C::*fn)(A...))
     OperationInfo op;
     op.name = std::string(name);
     (op.parameters.push_back(&TypeOf<typename detail::ParamStorage<A>::type>()), ...);
+    op.requiredArguments = detail::RequiredArguments<A...>(std::index_sequence_for<A...>{});
     if constexpr (!std::is_void_v<R>) op.result = &TypeOf<std::remove_cvref_t<R>>();
     detail::StoreMember(op.member, fn);
     op.invoke = [](const OperationInfo& self, void* owner, void* const* args, void* result) {
+        std::string why;
+        if (self.requiredArguments && !self.ArgumentsPresent(args, &why)) return detail::RefuseCall(why);
         auto m = detail::LoadMember<R (C::*)(A...)>(self.member);
         detail::CallOperation<R, C, decltype(m), A...>(detail::OwnerCast<C>(owner), m, args, result,
                                                        std::index_sequence_for<A...>{});
@@ -421,9 +446,12 @@ void Reflector::Operation(std::string_view name, R (C::*fn)(A...) const)
     OperationInfo op;
     op.name = std::string(name);
     (op.parameters.push_back(&TypeOf<typename detail::ParamStorage<A>::type>()), ...);
+    op.requiredArguments = detail::RequiredArguments<A...>(std::index_sequence_for<A...>{});
     if constexpr (!std::is_void_v<R>) op.result = &TypeOf<std::remove_cvref_t<R>>();
     detail::StoreMember(op.member, fn);
     op.invoke = [](const OperationInfo& self, void* owner, void* const* args, void* result) {
+        std::string why;
+        if (self.requiredArguments && !self.ArgumentsPresent(args, &why)) return detail::RefuseCall(why);
         auto m = detail::LoadMember<R (C::*)(A...) const>(self.member);
         detail::CallOperation<R, C, decltype(m), A...>(detail::OwnerCast<C>(owner), m, args, result,
                                                        std::index_sequence_for<A...>{});

@@ -79,6 +79,18 @@ void AppPaths::SetHome(const std::string& dir)
     std::string error;
     if (!FileSystem::CreateDirectories(paths.data, &error)) {
         Debug::LogError("app paths: cannot prepare the app home '" + home + "': " + error);
+        return;
+    }
+    // A write cut off by a crash or power loss leaves its temporary beside
+    // the target: the game's files live in the home (names "\\Name" appended
+    // to files) and in files/. The targets themselves are whole, old or new.
+    for (const std::string& dir : {paths.home, paths.data}) {
+        error.clear();
+        const int removed = FileSystem::SweepTemporaries(dir, &error);
+        if (removed > 0)
+            Debug::Log("app paths: removed " + std::to_string(removed) + " temporary file" +
+                       (removed == 1 ? "" : "s") + " of interrupted writes in '" + dir + "'");
+        if (!error.empty()) Debug::LogWarning("app paths: " + error);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/storage/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +45,10 @@ public:
 private:
     int fd_;
 };
+
+// What marks a temporary: "." + name + kTemporaryMark + six characters of mkostemp.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr size_t kTemporaryRandom = 6;
 
 std::string ParentOf(const std::string& path)
 {
@@ -120,7 +125,7 @@ bool FileSystem::WriteAllText(const std::string& path, std::string_view text, st
     // one filesystem and is atomic; its name is trimmed so a long target name
     // cannot push it past the filesystem's name limit.
     if (base.size() > 64) base.resize(64);
-    std::string temp = dir + "/." + base + ".tmp-XXXXXX";
+    std::string temp = dir + "/." + base + std::string(kTemporaryMark) + "XXXXXX";
 
     FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) {
@@ -195,6 +200,42 @@ bool FileSystem::CreateDirectories(const std::string& path, std::string* error)
         return false;
     }
     return true;
+}
+
+bool FileSystem::IsTemporaryName(std::string_view name)
+{
+    const size_t tail = kTemporaryMark.size() + kTemporaryRandom;
+    if (name.size() < 1 + tail || name.front() != '.') return false;
+    if (name.substr(name.size() - tail, kTemporaryMark.size()) != kTemporaryMark) return false;
+    for (char c : name.substr(name.size() - kTemporaryRandom)) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
+int FileSystem::SweepTemporaries(const std::string& dir, std::string* error)
+{
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        Fail(error, "cannot list", dir, errno);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(d)) {
+        if (!IsTemporaryName(entry->d_name)) continue;
+        const std::string path = dir + "/" + entry->d_name;
+        // Only plain files: lstat, so a link named like one is never followed.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) {
+            ++removed;
+        } else {
+            Fail(error, "cannot remove", path, errno);
+        }
+    }
+    ::closedir(d);
+    return removed;
 }
 
 }  // namespace sq

@@ -28,6 +28,13 @@ public:
 
     // Creates `path` and any missing parents. True if it is a directory afterwards.
     static bool CreateDirectories(const std::string& path, std::string* error = nullptr);
+
+    // True for the name of a temporary WriteAllText makes (".NAME.tmp-XXXXXX").
+    static bool IsTemporaryName(std::string_view fileName);
+    // Removes the temporaries that writes interrupted by a crash or power loss
+    // left in `dir` (not below it); a finished write never leaves one. Returns
+    // how many were removed; those that could not be are reported in `error`.
+    static int SweepTemporaries(const std::string& dir, std::string* error = nullptr);
 };
 
 }  // namespace sq

@@ -266,6 +266,11 @@ struct PreferenceStore::Impl {
         if (Outcome o = Exec(raw, wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", reason);
             o != Outcome::Ok)
             return o;
+        // The log is folded into the file only by Save(), which the engine
+        // calls on focus loss and quit and the game at its commit points: an
+        // automatic checkpoint would land inside some random write and hold
+        // that frame for its syncs (9 to 27 ms measured on a laptop disk).
+        if (wal) sqlite3_wal_autocheckpoint(raw, 0);
         if (Outcome o = Exec(raw, kCreateTable, reason); o != Outcome::Ok) return o;
 
         Impl fresh;

@@ -8,7 +8,9 @@ namespace sq {
 
 // Integer preferences under string keys, kept in one database file. Every
 // write is on disk (handed to the operating system) when it returns, so a
-// crash of the game never loses it. Meant for the main thread.
+// crash of the game never loses it; it survives a power loss from the next
+// Save(). Writes never sync or checkpoint by themselves, so none holds up a
+// frame. Meant for the main thread.
 class PreferenceStore {
 public:
     // Opens or creates the store at `filePath`. A damaged file is moved aside
@@ -30,7 +32,10 @@ public:
     void DeleteAll();
 
     // Writes are already safe from a game crash; this also makes them safe
-    // from a power loss, by folding the write-ahead log into the main file.
+    // from a power loss, by folding the write-ahead log into the main file
+    // (the only place that happens). The engine calls it on focus loss and
+    // when it shuts down; the game calls it at its commit points (a level
+    // won or lost, a purchase, a settings change).
     void Save();
 
     // The file in use; empty when the store lives in memory.

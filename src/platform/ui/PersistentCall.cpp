@@ -162,7 +162,8 @@ bool PersistentCall::Invoke(const TypeInfo* valueType, const void* value, const 
         args[0] = argument.at();
     }
     if (op->result && !result.Hold(*op->result)) return error("result type cannot be held");
-    op->invoke(*op, static_cast<Object*>(component), args, result.at());
+    std::string why;
+    if (!op->Call(static_cast<Object*>(component), args, result.at(), &why)) return error(why);
     return true;
 }
 

@@ -85,6 +85,34 @@ TEST_F(AppPathsTest, SetHomePreparesTheHomeAndTheDataDirectory)
     EXPECT_TRUE(fs::is_empty(home + "/files"));
 }
 
+TEST_F(AppPathsTest, OpeningTheHomeSweepsTemporariesOfInterruptedWrites)
+{
+    const std::string home = dir + "/home";
+    fs::create_directories(home + "/files");
+    // What a write cut off before its rename leaves, in both places the game writes.
+    const std::string leftovers[] = {home + "/.files\\UnlockedStats.data.tmp-Ab3x9Z", home + "/files/.Save.tmp-000000"};
+    // Names that only look alike, and what a link named like one points at.
+    const std::string kept[] = {home + "/files/Save.tmp-abcdef", home + "/files/.Save.tmp-abc",
+                                home + "/files/.Save.tmp-abc!ef", home + "/prefs.sqlite", dir + "/outside"};
+    for (const std::string& p : leftovers)
+        ASSERT_TRUE(FileSystem::WriteAllText(p, "half"));
+    for (const std::string& p : kept)
+        ASSERT_TRUE(FileSystem::WriteAllText(p, "keep"));
+    fs::create_directory(home + "/.folder.tmp-abcdef");
+    fs::create_symlink(dir + "/outside", home + "/.link.tmp-abcdef");
+
+    AppPaths::SetHome(home);
+
+    for (const std::string& p : leftovers)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const std::string& p : kept)
+        EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::is_directory(home + "/.folder.tmp-abcdef"));
+    EXPECT_TRUE(fs::is_symlink(home + "/.link.tmp-abcdef"));
+    EXPECT_TRUE(log.Contains("removed 1 temporary file of interrupted writes in '" + home + "'"));
+    EXPECT_TRUE(log.Contains("removed 1 temporary file of interrupted writes in '" + home + "/files'"));
+}
+
 TEST_F(AppPathsTest, AHomeThatCannotBeCreatedIsReported)
 {
     ASSERT_TRUE(FileSystem::WriteAllText(dir + "/plain", "a file"));

@@ -107,6 +107,29 @@ TEST_F(PreferenceStoreTest, AWriteSurvivesACrashRightAfterIt)
     EXPECT_EQ(PreferenceStore::Open(file)->GetInt("Coins"), 77);
 }
 
+// What a power loss keeps is the main file alone: the log's last writes may
+// not have reached the disk. Its copy without the log shows what would remain.
+TEST_F(PreferenceStoreTest, OnlySaveFoldsWritesIntoTheMainFile)
+{
+    const std::string copy = dir + "/after-power-loss.sqlite";
+    auto mainFileAlone = [&](const char* key) {
+        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(copy + "-wal");
+        return PreferenceStore::Open(copy)->GetInt(key, -1);
+    };
+    auto store = PreferenceStore::Open(file);
+    ASSERT_FALSE(store->IsInMemory());
+    store->Save();
+    // More commits than the 1,000 log pages at which SQLite would fold on its own.
+    for (int i = 1; i <= 1200; ++i)
+        store->SetInt("Coins", i);
+    EXPECT_EQ(store->GetInt("Coins"), 1200);
+    EXPECT_EQ(mainFileAlone("Coins"), -1);
+    store->Save();
+    EXPECT_EQ(mainFileAlone("Coins"), 1200);
+    EXPECT_EQ(std::filesystem::file_size(file + "-wal"), 0u);
+}
+
 TEST_F(PreferenceStoreTest, HasKeyDeleteKeyAndDeleteAll)
 {
     auto store = PreferenceStore::Open(file);

@@ -1,0 +1,336 @@
+// Scene loads and teardowns while callbacks act: spawning from OnDestroy,
+// parenting under a dying object, kept objects switched by the old scene's
+// teardown, loads replacing loads, and calls with missing references. Run
+// under the sanitizers, a fault here shows as a use after free.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Transform.h"
+#include "platform/reflect/TypeInfo.h"
+
+namespace sq {
+
+// Runs what a test gives it at each lifecycle point, and counts its calls.
+class LifecycleActor : public Component {
+public:
+    std::function<void(LifecycleActor&)> onDestroy, onDisable;
+    int updates = 0, awakes = 0, enables = 0, destroys = 0;
+    Ref<Transform> followed;
+
+    void Awake() override { ++awakes; }
+    void OnEnable() override { ++enables; }
+    void Update() override { ++updates; }
+    void OnDisable() override
+    {
+        if (onDisable) onDisable(*this);
+    }
+    void OnDestroy() override
+    {
+        ++destroys;
+        if (onDestroy) onDestroy(*this);
+    }
+    void Follow(Transform& t) { followed = &t; }
+    void FollowMaybe(Transform* t) { followed = t; }
+
+    static void Reflect(Reflector& r)
+    {
+        r.Operation("Follow", &LifecycleActor::Follow);
+        r.Operation("FollowMaybe", &LifecycleActor::FollowMaybe);
+    }
+};
+
+// Timed sequences that take other objects and use them after a wait.
+class Celebration : public Component {
+public:
+    int finished = 0;
+    bool sawNone = false;
+
+    Coroutine Confetti(Transform& at)
+    {
+        co_await NextFrame{};
+        at.setPosition({0, 1, 0});  // a freed transform here shows under the sanitizer
+        ++finished;
+    }
+    Coroutine Sparkle(GameObject* on)
+    {
+        co_await NextFrame{};
+        if (on) on->name = "Sparkled";
+        ++finished;
+    }
+    // A Ref may die and the sequence goes on without it.
+    Coroutine Cheer(Ref<Transform> at)
+    {
+        co_await NextFrame{};
+        sawNone = at.get() == nullptr;
+        ++finished;
+    }
+};
+
+namespace {
+
+constexpr float kDelta = 1.0f / 60;
+
+bool Logged(const MemoryLogSink& sink, LogType type, std::string_view text)
+{
+    return std::any_of(sink.entries.begin(), sink.entries.end(), [&](const MemoryLogSink::Entry& e) {
+        return e.type == type && e.message.find(text) != std::string::npos;
+    });
+}
+
+std::vector<std::string> Names()
+{
+    std::vector<std::string> out;
+    for (GameObject* go : GameObject::AllObjects())
+        out.push_back(go->name);
+    return out;
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Three scenes built by functions a test sets; "Empty" has nothing in it.
+class SceneLifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TypeRegistry::Register<LifecycleActor>();
+        SceneManager::SetBuildList({{"Old", "", [this] {
+                                         if (buildOld) buildOld();
+                                     }},
+                                    {"New", "", [this] {
+                                         if (buildNew) buildNew();
+                                     }},
+                                    {"Empty", "", [] {}}});
+    }
+    void Load(int index)
+    {
+        SceneManager::LoadScene(index);
+        engine.Frame(kDelta);
+    }
+    static LifecycleActor& Actor(const std::string& name, Transform* parent = nullptr)
+    {
+        return GameObject::Create(name, parent).AddComponent<LifecycleActor>();
+    }
+
+    Engine engine;
+    MemoryLogSink log;
+    std::function<void()> buildOld, buildNew;
+};
+
+TEST_F(SceneLifecycleTest, ObjectsSpawnedByOnDestroyDuringTeardownDieWithTheScene)
+{
+    int spawnedDestroys = 0;
+    buildOld = [&] {
+        for (int i = 0; i < 8; ++i) {
+            Actor("Boar" + std::to_string(i)).onDestroy = [&](LifecycleActor& self) {
+                // Enough new objects to move the scene's object list in memory.
+                for (int k = 0; k < 64; ++k) {
+                    LifecycleActor& spark = Actor("Spark", &self.transform());
+                    spark.onDestroy = [&](LifecycleActor&) { ++spawnedDestroys; };
+                }
+            };
+        }
+    };
+    Load(0);
+    ASSERT_EQ(SceneManager::GetActiveScene().name(), "Old");
+    Load(2);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Empty");
+    EXPECT_TRUE(Names().empty());
+    EXPECT_EQ(spawnedDestroys, 8 * 64);
+}
+
+TEST_F(SceneLifecycleTest, AnObjectCreatedUnderADyingParentBecomesARootAtItsPlace)
+{
+    LifecycleActor& boar = Actor("Boar");
+    boar.transform().setPosition({3, 0, 4});
+    Actor("Leg", &boar.transform());
+    boar.onDestroy = [](LifecycleActor& self) {
+        GameObject::Create("Blood", &self.transform());
+        // A child of the dying object is dying too.
+        GameObject::Create("Drop", &self.transform().GetChild(0));
+    };
+    Destroy(boar.gameObject());
+    engine.Frame(kDelta);
+    const std::vector<std::string> names = Names();
+    EXPECT_FALSE(Has(names, "Boar"));
+    EXPECT_FALSE(Has(names, "Leg"));
+    ASSERT_TRUE(Has(names, "Blood"));
+    GameObject* blood = GameObject::Find("Blood");
+    ASSERT_NE(blood, nullptr);
+    EXPECT_EQ(blood->transform().parent(), nullptr);
+    EXPECT_EQ(blood->transform().position(), Vector3(3, 0, 4));
+    EXPECT_TRUE(Has(names, "Drop"));
+    EXPECT_TRUE(Logged(log, LogType::Warning, "its parent Boar is being destroyed"));
+}
+
+TEST_F(SceneLifecycleTest, NothingMovesIntoOrOutOfADyingSubtree)
+{
+    LifecycleActor& boar = Actor("Boar");
+    GameObject& stone = GameObject::Create("Stone");
+    GameObject& leg = GameObject::Create("Leg", &boar.transform());
+    boar.onDestroy = [&](LifecycleActor& self) {
+        stone.transform().SetParent(&self.transform());
+        leg.transform().SetParent(nullptr);
+    };
+    Destroy(boar.gameObject());
+    engine.Frame(kDelta);
+    const std::vector<std::string> names = Names();
+    EXPECT_TRUE(Has(names, "Stone"));
+    EXPECT_EQ(stone.transform().parent(), nullptr);
+    EXPECT_FALSE(Has(names, "Leg"));
+    EXPECT_TRUE(Logged(log, LogType::Error, "Cannot move Stone under Boar"));
+}
+
+TEST_F(SceneLifecycleTest, TeardownSwitchesKeptObjectsAtOnce)
+{
+    // Kept across loads: one running component, one object inactive since it was made.
+    LifecycleActor& runner = Actor("Runner");
+    DontDestroyOnLoad(runner.gameObject());
+    GameObject& sleeper = GameObject::Create("Sleeper");
+    sleeper.SetActive(false);
+    LifecycleActor& sleeping = sleeper.AddComponent<LifecycleActor>();
+    DontDestroyOnLoad(sleeper);
+    engine.Frame(kDelta);
+    ASSERT_EQ(runner.updates, 1);
+    ASSERT_EQ(sleeping.awakes, 0);
+
+    buildOld = [&] {
+        Actor("Switch").onDestroy = [&](LifecycleActor&) {
+            runner.setEnabled(false);
+            sleeper.SetActive(true);
+        };
+    };
+    Load(0);
+    buildNew = [] { Actor("Newcomer"); };
+    Load(1);
+    engine.Frame(kDelta);
+    EXPECT_FALSE(runner.isActiveAndEnabled());
+    // Two frames before the teardown (the first, the one that loaded "Old"), none after it.
+    EXPECT_EQ(runner.updates, 2);
+    EXPECT_EQ(sleeping.awakes, 1);
+    EXPECT_EQ(sleeping.enables, 1);
+    // Woken before the Update of the frame that loaded "New", then that frame and the next.
+    EXPECT_EQ(sleeping.updates, 2);
+}
+
+TEST_F(SceneLifecycleTest, ALoadThatReplacesAnAsyncLoadEndsItWithAnError)
+{
+    buildNew = [] { Actor("Newcomer"); };
+    std::shared_ptr<AsyncOperation> first = SceneManager::LoadSceneAsync(0);
+    engine.Frame(kDelta);
+    EXPECT_FALSE(first->isDone());
+    SceneManager::LoadScene(1);
+    EXPECT_TRUE(first->isDone());
+    EXPECT_NE(first->error(), "");
+    engine.Frame(kDelta);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "New");
+
+    std::shared_ptr<AsyncOperation> second = SceneManager::LoadSceneAsync(2);
+    std::shared_ptr<AsyncOperation> third = SceneManager::LoadSceneAsync(0);
+    EXPECT_TRUE(second->isDone());
+    for (int i = 0; i < 10 && !third->isDone(); ++i)
+        engine.Frame(kDelta);
+    EXPECT_TRUE(third->isDone());
+    EXPECT_EQ(third->error(), "");
+    EXPECT_EQ(third->progress(), 1.0f);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Old");
+}
+
+TEST_F(SceneLifecycleTest, AnAsyncLoadOfAnUnknownSceneEndsWithAnError)
+{
+    struct Case {
+        std::function<std::shared_ptr<AsyncOperation>()> load;
+    };
+    const Case cases[] = {
+        {[] { return SceneManager::LoadSceneAsync("Nowhere"); }},
+        {[] { return SceneManager::LoadSceneAsync(7); }},
+    };
+    for (const Case& c : cases) {
+        std::shared_ptr<AsyncOperation> op = c.load();
+        EXPECT_TRUE(op->isDone());
+        EXPECT_NE(op->error().find("not in the build list"), std::string::npos) << op->error();
+    }
+}
+
+TEST_F(SceneLifecycleTest, ACallWithAMissingReferenceIsRefusedBeforeItRuns)
+{
+    LifecycleActor& actor = Actor("Snake");
+    GameObject& target = GameObject::Create("Target");
+    const OperationInfo* follow = TypeOf<LifecycleActor>().FindOperation("Follow");
+    const OperationInfo* maybe = TypeOf<LifecycleActor>().FindOperation("FollowMaybe");
+    ASSERT_NE(follow, nullptr);
+    ASSERT_NE(maybe, nullptr);
+
+    Ref<Transform> arg;
+    void* args[1] = {&arg};
+    std::string why;
+    EXPECT_FALSE(follow->Call(static_cast<Object*>(&actor), args, nullptr, &why));
+    EXPECT_EQ(why, "Follow: argument 1 (Transform) is none");
+
+    // A reference to an object destroyed since it was named is none too.
+    arg = &target.transform();
+    DestroyImmediate(target);
+    EXPECT_FALSE(follow->Call(static_cast<Object*>(&actor), args, nullptr, &why));
+    // Callers that go straight to the operation get a logged refusal, not a crash.
+    follow->invoke(*follow, static_cast<Object*>(&actor), args, nullptr);
+    EXPECT_TRUE(Logged(log, LogType::Error, "Call refused: Follow: argument 1 (Transform) is none"));
+    EXPECT_EQ(actor.followed.get(), nullptr);
+
+    // A pointer parameter may be none.
+    EXPECT_TRUE(maybe->Call(static_cast<Object*>(&actor), args, nullptr, &why));
+    arg = &actor.transform();
+    EXPECT_TRUE(follow->Call(static_cast<Object*>(&actor), args, nullptr, &why));
+    EXPECT_EQ(actor.followed.get(), &actor.transform());
+}
+
+TEST_F(SceneLifecycleTest, ASequenceGivenAnObjectStopsWhenThatObjectDies)
+{
+    Celebration& party = GameObject::Create("Party").AddComponent<Celebration>();
+    struct Case {
+        const char* name;
+        std::function<void(Celebration&, GameObject&)> start;
+        bool targetDies;
+        int finished;
+    };
+    const Case cases[] = {
+        {"reference, target dies", [](Celebration& c, GameObject& t) { c.StartCoroutine(c.Confetti(t.transform())); },
+         true, 0},
+        {"pointer, target dies", [](Celebration& c, GameObject& t) { c.StartCoroutine(c.Sparkle(&t)); }, true, 0},
+        {"null pointer", [](Celebration& c, GameObject&) { c.StartCoroutine(c.Sparkle(nullptr)); }, true, 1},
+        {"Ref, target dies", [](Celebration& c, GameObject& t) { c.StartCoroutine(c.Cheer(&t.transform())); }, true,
+         1},
+        {"reference, target lives", [](Celebration& c, GameObject& t) { c.StartCoroutine(c.Confetti(t.transform())); },
+         false, 1},
+    };
+    for (const Case& c : cases) {
+        party.finished = 0;
+        party.sawNone = false;
+        GameObject& target = GameObject::Create("Target");
+        c.start(party, target);
+        if (c.targetDies) DestroyImmediate(target);
+        engine.Frame(kDelta);
+        engine.Frame(kDelta);
+        EXPECT_EQ(party.finished, c.finished) << c.name;
+        if (std::string(c.name) == "Ref, target dies") {
+            EXPECT_TRUE(party.sawNone);
+        }
+        if (!c.targetDies) DestroyImmediate(target);
+    }
+}
+
+}  // namespace
+}  // namespace sq
