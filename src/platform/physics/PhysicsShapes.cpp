@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletCollisionCommon.h>
 
 #include "platform/physics/MeshCollider.h"
@@ -50,6 +52,17 @@ public:
     {
     }
 
+    // Which edges and corners of the grid lie inside the surface, so that
+    // contacts found there take the faces' normals and not the edge's (a
+    // ball on a slope otherwise reports one tilted by the cell it rolls
+    // over). Call once the scaling is final; contacts are adjusted by the
+    // world's contact callback.
+    void BuildEdgeInfo()
+    {
+        edges_ = std::make_unique<btTriangleInfoMap>();
+        btGenerateInternalEdgeInfo(this, edges_.get());
+    }
+
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                              const btVector3& aabbMax) const override
     {
@@ -87,6 +100,7 @@ public:
 private:
     // Twice the distance at which Bullet keeps contact points.
     static constexpr btScalar kCullClearance = 0.04f;
+    std::unique_ptr<btTriangleInfoMap> edges_;
 };
 
 }  // namespace
@@ -213,6 +227,7 @@ BuiltShape BuildShape(const Collider& collider, const ColliderGeometry& g, Vecto
             const float cells = static_cast<float>(res - 1);
             field->setLocalScaling(
                 btVector3(std::max(width, 1e-4f) / cells, 1, std::max(length, 1e-4f) / cells));
+            field->BuildEdgeInfo();
             // Bullet centres the field on its box; ours starts at the object's origin.
             d.offset = {width * 0.5f, (minH + maxH) * 0.5f, length * 0.5f};
             d.shape = std::move(field);

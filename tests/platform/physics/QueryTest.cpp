@@ -218,3 +218,67 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace sq
+
+namespace sq {
+namespace {
+
+using namespace testkit;
+
+// A plane sloping up along x at `degrees`, as a height field of 1 m cells
+// around the origin.
+TerrainCollider& Slope(float degrees)
+{
+    GameObject& land = GameObject::Create("Slope");
+    land.transform().setPosition({-8, 0, -8});
+    auto& terrain = land.AddComponent<TerrainCollider>();
+    terrain.resolution = 17;
+    terrain.size = {16, 16, 16};
+    const float rise = std::tan(degrees * Mathf::Deg2Rad);
+    for (int z = 0; z < 17; ++z) {
+        for (int x = 0; x < 17; ++x)
+            terrain.heights.push_back(static_cast<float>(x) * rise / 16);
+    }
+    return terrain;
+}
+
+// Where something meets the terrain on a grid corner or edge, it is told the
+// normal of the surface there, not one tilted toward the edge: a ball that
+// lands, and a walker's capsule that comes down on it.
+TEST_F(QueryTest, TerrainContactsOnItsGridCornersHaveTheFacesNormal)
+{
+    const float degrees = 40;
+    Slope(degrees);
+    const float a = degrees * Mathf::Deg2Rad;
+    const Vector3 face{-std::sin(a), std::cos(a), 0};
+
+    std::vector<Rigidbody*> balls;
+    for (float x : {0.0f, 2.0f, 4.0f}) {  // above grid corners
+        GameObject& ball = GameObject::Create("Ball");
+        ball.transform().setPosition({x - 4, 8 + x, 4 - x});
+        ball.AddComponent<SphereCollider>().radius = 0.5f;
+        ball.AddComponent<Recorder>();
+        Rigidbody& rb = ball.AddComponent<Rigidbody>();
+        rb.setVelocity({0, -12, 0});
+        balls.push_back(&rb);
+    }
+    CharacterController& walker = MakeWalker("Walker", {3, 12, -5});
+    Recorder& walkerLog = walker.gameObject().AddComponent<Recorder>();
+    for (int i = 0; i < 40; ++i) {
+        walker.Move({0, -0.3f, 0});
+        engine.Frame(kFrame);
+    }
+    for (Rigidbody* rb : balls) {
+        const auto& hits = rb->GetComponent<Recorder>()->collisions;
+        ASSERT_FALSE(hits.empty());
+        for (const ContactPoint& p : hits.front().contacts)
+            EXPECT_GT(Vector3::Dot(p.normal, face), std::cos(2 * Mathf::Deg2Rad))
+                << p.normal.x << " " << p.normal.y;
+    }
+    ASSERT_FALSE(walkerLog.hits.empty());
+    for (const ControllerColliderHit& h : walkerLog.hits)
+        EXPECT_GT(Vector3::Dot(h.normal, face), std::cos(2 * Mathf::Deg2Rad))
+            << h.normal.x << " " << h.normal.y;
+}
+
+}  // namespace
+}  // namespace sq

@@ -96,6 +96,10 @@ void PhysicsWorld::Impl::CreateObject(ColliderRecord& c)
     c.info.collider = &c;
     c.info.gameObject = &go;
     int flags = c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+    // Contacts with a height field go through the world's contact callback,
+    // which gives them the faces' normals at inner edges and corners.
+    if (c.shape.shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE)
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (c.mode == Mode::Static) {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
         const ShapePose p = c.collider->pose();

@@ -1,5 +1,8 @@
 #include "platform/physics/bullet/WorldRecords.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -16,8 +19,30 @@
 
 namespace sq {
 
+namespace {
+
+// Bullet's one hook for new contact points: a point on a height field's inner
+// edge or corner gets the normal of the faces around it.
+bool AdjustTerrainContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                          const btCollisionObjectWrapper* w1, int part1, int index1)
+{
+    auto terrain = [](const btCollisionObjectWrapper* w) {
+        return w->getCollisionObject()->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE;
+    };
+    if (terrain(w1)) {
+        btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
+    } else if (terrain(w0)) {
+        btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
+    }
+    return false;
+}
+
+}  // namespace
+
 PhysicsWorld::Impl::Impl()
 {
+    // A process-wide pointer in Bullet; every world sets the same function.
+    gContactAddedCallback = AdjustTerrainContact;
     filter.settings = &settings;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // Static objects never move on their own; we refresh their boxes when we move them.
