@@ -122,3 +122,47 @@ BENCHMARK(BM_StepAndMovesRestingBoxes)
 
 }  // namespace
 }  // namespace sq
+
+namespace sq {
+namespace {
+
+// A ragdoll's bones carried by the animation among a level's props: 300
+// kinematic bones (each with a follower trigger, as hit boxes are) moved
+// every step, among 6,000 static boxes that never move. The step should pay
+// for what moved, not for every collider there is.
+void BM_MovingBonesAmongProps(benchmark::State& state)
+{
+    Engine engine;
+    RegisterPhysicsTypes();
+    for (int i = 0; i < 6000; ++i) {
+        GameObject& prop = GameObject::Create("Prop");
+        prop.transform().setPosition({static_cast<float>(i % 80) * 3 - 120, 0.5f,
+                                      static_cast<float>(i / 80) * 3 - 120});
+        prop.AddComponent<BoxCollider>().size = {1, 1, 1};
+    }
+    std::vector<Transform*> bones;
+    for (int i = 0; i < 300; ++i) {
+        GameObject& bone = GameObject::Create("Bone");
+        bone.transform().setPosition({static_cast<float>(i % 20) * 2 - 20, 3, static_cast<float>(i / 20) * 2 - 15});
+        bone.AddComponent<CapsuleCollider>();
+        bone.AddComponent<Rigidbody>().isKinematic = true;
+        GameObject& hitBox = GameObject::Create("HitBox", &bone.transform());
+        auto& box = hitBox.AddComponent<BoxCollider>();
+        box.isTrigger = true;
+        box.size = {0.5f, 0.5f, 0.5f};
+        bones.push_back(&bone.transform());
+    }
+    PhysicsWorld& world = PhysicsWorld::Get();
+    world.FixedStep(kStep);
+    float t = 0;
+    for (auto _ : state) {
+        t += kStep;
+        for (size_t i = 0; i < bones.size(); ++i)
+            bones[i]->Translate({0.02f * std::sin(t * 3 + static_cast<float>(i)), 0, 0}, Space::World);
+        world.FixedStep(kStep);
+    }
+}
+BENCHMARK(BM_MovingBonesAmongProps)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace sq

@@ -3,6 +3,7 @@
 #include "content/world/PropKind.h"
 #include "content/world/PropScatter.h"
 #include "content/world/TerrainShape.h"
+#include "content/world/WorldSounds.h"
 #include "content/world/WorldTerrain.h"
 
 namespace sq {
@@ -13,6 +14,7 @@ void RegisterWorldTypes()
     TypeRegistry::Register<WorldTerrain>();
     TypeRegistry::Register<PropKind>();
     TypeRegistry::Register<PropScatter>();
+    WorldSounds::Register();
 }
 
 }  // namespace sq

@@ -253,11 +253,10 @@ void PhysicsWorld::Impl::WriteBack()
         // Queries until the next step, and that step, see the body where it is now.
         world.updateSingleAabb(b->body.get());
     }
-    for (auto& c : colliders) {
-        if (c->mode == Mode::Follower && c->body && !c->body->kinematic && c->body->body &&
-            c->body->body->isActive()) {
+    for (BodyRecord* b : writeOrder) {
+        if (!b->body->isActive()) continue;
+        for (ColliderRecord* c : b->followers)
             PlaceFollower(*c);
-        }
     }
 }
 

@@ -171,6 +171,10 @@ void PhysicsWorld::Remove(Collider& collider)
     ColliderRecord* rec = collider.record_;
     if (!rec) return;
     collider.record_ = nullptr;
+    if (rec->body) {
+        auto& followers = rec->body->followers;
+        followers.erase(std::remove(followers.begin(), followers.end(), rec), followers.end());
+    }
     m.Detach(*rec);
     auto it =
         std::find_if(m.colliders.begin(), m.colliders.end(), [&](const auto& p) { return p.get() == rec; });

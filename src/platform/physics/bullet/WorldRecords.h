@@ -18,7 +18,10 @@
 //   it first, which is why some const-looking getters rebuild the world.
 // - `writtenPosition`/`writtenRotation` are the transform pose the world last
 //   wrote or took; a different pose means game code moved the object.
-// - `byBody[body]` lists the Follower records of a body, kept with the modes.
+// - A body record's `followers` lists the Follower colliders it carries, as
+//   of the last RebuildStructure; a collider record leaving the world is
+//   taken out of it at once. The step visits only those, so its cost follows
+//   what moved, not how many colliders there are.
 
 #include <cstdint>
 #include <memory>
@@ -138,6 +141,7 @@ struct BodyRecord {
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape emptyShape;
     std::vector<ColliderRecord*> children;
+    std::vector<ColliderRecord*> followers;  // its Follower colliders, refreshed by RebuildStructure
     btTransform offset = btTransform::getIdentity();  // centre-of-mass frame in the transform's frame
     ProxyInfo info;
     bool rebuild = true;

@@ -201,9 +201,8 @@ void PhysicsWorld::Impl::SyncBodies()
             b.writtenPosition = tp;
             b.writtenRotation = tq;
             world.updateSingleAabb(b.body.get());
-            for (auto& c : colliders) {
-                if (c->mode == Mode::Follower && c->body == &b) PlaceFollower(*c);
-            }
+            for (ColliderRecord* c : b.followers)
+                PlaceFollower(*c);
         }
     }
 }
@@ -256,6 +255,11 @@ void PhysicsWorld::Impl::RebuildStructure()
     }
     for (auto& j : joints) {
         if (j->rebuild) BuildJoint(*j);
+    }
+    for (auto& b : bodies)
+        b->followers.clear();
+    for (auto& c : colliders) {
+        if (c->mode == Mode::Follower && c->body) c->body->followers.push_back(c.get());
     }
     // Everything flagged above was handled in this pass, in dependency order.
     structureDirty = false;
