@@ -1,5 +1,6 @@
 #include "GameTypes.h"
 
+#include "ads/AdsIds.h"
 #include "ads/GoogleAdMobControllerM.h"
 #include "camera/FixedTouchField.h"
 #include "content/animals/AnimalSounds.h"
@@ -30,6 +31,10 @@
 #include "gameplay/TimedText.h"
 #include "gameplay/Timer.h"
 #include "gameplay/Tutorial.h"
+#include "menu/CoinsStore.h"
+#include "menu/MenuSnake.h"
+#include "menu/PanelSwitch.h"
+#include "menu/Turntable.h"
 #include "platform/animation/AnimationTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/cameras/CameraTypes.h"
@@ -49,6 +54,7 @@
 #include "records/SkinWithPrice.h"
 #include "records/Snakes.h"
 #include "records/UnlockedStats.h"
+#include "settings/Settings.h"
 #include "snake/AutoAttack.h"
 #include "snake/HandleParticle.h"
 #include "snake/SnakeController.h"
@@ -102,7 +108,13 @@ void RegisterGameTypes()
     TypeRegistry::Register<Sounds>();
     TypeRegistry::Register<ParticleManager>();
     TypeRegistry::Register<Particles>();
+    TypeRegistry::Register<AdsIds>();
     TypeRegistry::Register<GoogleAdMobControllerM>();
+    TypeRegistry::Register<MenuSnake>();
+    TypeRegistry::Register<Settings>();
+    TypeRegistry::Register<CoinsStore>();
+    TypeRegistry::Register<PanelSwitch>();
+    TypeRegistry::Register<Turntable>();
     TypeRegistry::Register<Sound>();
     TypeRegistry::Register<EnemyAnimatorParameters>();
     TypeRegistry::Register<AnimalAI>();

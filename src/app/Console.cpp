@@ -222,7 +222,8 @@ void Call(Console& c, const Line& w)
 {
     MemberPath t = PathOf(w[1]);
     if (t.members().size() != 1) throw Error{"expected Type.operation"};
-    const OperationInfo* op = t.type().FindOperation(t.members()[0]);
+    // The overload with as many parameters as the line gives, where names are shared.
+    const OperationInfo* op = t.type().FindOperation(t.members()[0], w.size() - 2);
     if (!op) throw Error{t.type().name + " has no operation '" + t.members()[0] + "'"};
     if (!t.component()) throw Error{"no " + t.type().name + " in the scene"};
     if (w.size() - 2 != op->parameters.size())

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
         }
         // HRTF off: the output is a plain stereo pair, and a head model chosen
         // from whatever data files this machine has would make runs differ.
+        // What the rest of this set pins, and the resampler below, a user's
+        // or the machine's OpenAL configuration would otherwise choose: the
+        // loopback renders the same everywhere.
+        const bool limiterKnown = alcIsExtensionPresent(device_, "ALC_SOFT_output_limiter");
         const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
                                      ALC_STEREO_SOFT,
                                      ALC_FORMAT_TYPE_SOFT,
@@ -69,6 +74,8 @@ public:
                                      voices,
                                      ALC_STEREO_SOURCES,
                                      voices,
+                                     limiterKnown ? ALC_OUTPUT_LIMITER_SOFT : 0,
+                                     ALC_FALSE,
                                      0};
         context_ = alcCreateContext(device_, attributes);
         if (!context_) return Refuse(why, "the context does not open");
@@ -91,8 +98,10 @@ public:
         // origin facing -Z; AudioSystem works out the listener frame itself.
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
         alDopplerFactor(0.0f);
+        const ALint resampler = LinearResampler();
         for (ALuint s : sources_) {
             alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+            if (resampler >= 0) alSourcei(s, AL_SOURCE_RESAMPLER_SOFT, resampler);
             // Volume scales above 1 (a loud one-shot) must not be cut back to 1.
             alSourcef(s, AL_MAX_GAIN, 16.0f);
         }
@@ -204,6 +213,20 @@ private:
     {
         if (why) *why = std::move(reason);
         return false;
+    }
+
+    // The library's "Linear" resampler, or -1 where sources cannot choose.
+    static ALint LinearResampler()
+    {
+        if (!alIsExtensionPresent("AL_SOFT_source_resampler")) return -1;
+        auto nameOf = reinterpret_cast<LPALGETSTRINGISOFT>(alGetProcAddress("alGetStringiSOFT"));
+        if (!nameOf) return -1;
+        const ALint count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
+        for (ALint i = 0; i < count; ++i) {
+            const ALchar* name = nameOf(AL_RESAMPLER_NAME_SOFT, i);
+            if (name && std::string_view(name) == "Linear") return i;
+        }
+        return -1;
     }
 
     // Several engines may live one after another in a process (tests); the

@@ -109,6 +109,16 @@ const OperationInfo* TypeInfo::FindOperation(std::string_view operationName) con
     return nullptr;
 }
 
+const OperationInfo* TypeInfo::FindOperation(std::string_view operationName, size_t parameterCount) const
+{
+    for (const TypeInfo* t = this; t; t = t->base) {
+        for (const auto& o : t->operations) {
+            if (o.name == operationName && o.parameters.size() == parameterCount) return &o;
+        }
+    }
+    return FindOperation(operationName);
+}
+
 void TypeInfo::CollectFields(std::vector<const FieldInfo*>& out) const
 {
     if (base) base->CollectFields(out);

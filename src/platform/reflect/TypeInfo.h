@@ -148,6 +148,9 @@ public:
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const OperationInfo* FindOperation(std::string_view operationName) const;
+    // The overload of that name taking `parameterCount` arguments, else the
+    // first of that name (operations may share a name, as C++ overloads do).
+    const OperationInfo* FindOperation(std::string_view operationName, size_t parameterCount) const;
     // Fields of the base chain first, then this type's.
     void CollectFields(std::vector<const FieldInfo*>& out) const;
     bool IsA(const TypeInfo& other) const;

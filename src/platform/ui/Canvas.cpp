@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/GameObject.h"
@@ -12,6 +13,7 @@ void ReflectEnum(EnumReflector& r, CanvasScaleMode*)
 {
     r.Value("ConstantPixelSize", CanvasScaleMode::ConstantPixelSize);
     r.Value("ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize);
+    r.Value("ScaleWithShorterSide", CanvasScaleMode::ScaleWithShorterSide);
 }
 
 void Canvas::Reflect(Reflector& r)
@@ -41,6 +43,10 @@ float Canvas::effectiveScale() const
         return root->scaleFactor > 0 ? root->scaleFactor : 1;
     const Vector2 ref = root->referenceResolution;
     if (!(ref.x > 0) || !(ref.y > 0)) return 1;
+    if (root->scaleMode == CanvasScaleMode::ScaleWithShorterSide) {
+        const float screen = static_cast<float>(std::min(Screen::width(), Screen::height()));
+        return screen > 0 ? screen / std::min(ref.x, ref.y) : 1;
+    }
     // Matching in log space keeps a screen twice as wide and half as tall
     // at scale 1 for a match of 0.5, as a designer expects.
     const float w = std::log2(static_cast<float>(Screen::width()) / ref.x);

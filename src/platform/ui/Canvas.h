@@ -13,6 +13,8 @@ class Reflector;
 enum class CanvasScaleMode : int32_t {
     ConstantPixelSize,    // one canvas unit is `scaleFactor` pixels
     ScaleWithScreenSize,  // the reference resolution is stretched to the screen
+    ScaleWithShorterSide,  // the reference's shorter side is stretched to the screen's shorter side,
+                           // so one layout serves portrait and landscape screens
 };
 void ReflectEnum(EnumReflector& r, CanvasScaleMode*);
 

@@ -128,7 +128,8 @@ bool PersistentCall::Invoke(const TypeInfo* valueType, const void* value, const 
     const std::string opName = call.substr(dot + 1);
     const TypeInfo* type = TypeRegistry::Find(typeName);
     if (!type || !type->isComponent) return error("no component type " + typeName);
-    const OperationInfo* op = type->FindOperation(opName);
+    // A fixed argument or the event's value picks the one-argument overload.
+    const OperationInfo* op = type->FindOperation(opName, !arg.empty() || valueType ? 1 : 0);
     if (!op) return error(typeName + " has no operation " + opName);
 
     Component* component = nullptr;

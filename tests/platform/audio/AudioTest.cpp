@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include "platform/audio/AudioMixer.h"
 
@@ -551,6 +552,46 @@ TEST(InternalMixerEdges, StopStealAndVolumeChangesGlideInsteadOfClicking)
     mixer->Render(out.data(), kBlock);
     EXPECT_NEAR(out[0], 2 * side * 0.25f, 0.01f);
     EXPECT_NEAR(out[2 * (kBlock - 1)], side * 0.25f, 1e-4f);
+}
+
+// A user's OpenAL Soft configuration (here one that asks for the blocky
+// "point" resampler) must not change what the loopback device renders.
+// OpenAL reads its configuration once per process, so a fresh one runs it.
+TEST(OpenAlConfiguration, UserConfigurationIsIgnored)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string dir = ::testing::TempDir() + "sq-alsoft-user-" + std::to_string(::getpid());
+            std::filesystem::create_directories(dir);
+            std::ofstream(dir + "/alsoft.conf") << "[general]\nresampler = point\n";
+            ::setenv("ALSOFT_CONF", (dir + "/alsoft.conf").c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+            Engine engine;
+            constexpr int kRate = 48000;
+            std::vector<float> ramp(4096);
+            for (size_t i = 0; i < ramp.size(); ++i)
+                ramp[i] = static_cast<float>(i) / static_cast<float>(ramp.size());
+            auto clip = AudioClip::Create("ramp", ramp, 1, kRate);
+            std::string why;
+            auto mixer = CreateOpenAlMixer(1, kRate, &why);
+            if (!mixer) {
+                std::fprintf(stderr, "no OpenAL loopback here (%s)\n", why.c_str());
+                std::exit(0);
+            }
+            VoiceSettings half;
+            half.pitch = 0.5f;  // two output frames per clip frame
+            mixer->Start(0, *clip, half);
+            std::vector<float> out(2 * 2048);
+            mixer->Render(out.data(), 2048);
+            // Linear resampling climbs every frame; a point resampler repeats each value.
+            int repeats = 0;
+            for (int i = 257; i < 2000; ++i)
+                repeats += out[2 * i] == out[2 * (i - 1)] ? 1 : 0;
+            std::fprintf(stderr, "%d repeated frames\n", repeats);
+            std::exit(repeats == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
