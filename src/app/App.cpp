@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,25 +11,32 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameTypes.h"
 #include "app/Bot.h"
 #include "app/Console.h"
 #include "app/InputRecording.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/navigation/NavMesh.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Textures.h"
+#include "platform/render/gl/GlBackend.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Application.h"
+#include "platform/services/QualitySettings.h"
 #include "platform/services/Screen.h"
 #include "platform/services/SystemInfo.h"
 #include "platform/storage/AppPaths.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/window/Window.h"
 
 namespace sq {
 
@@ -53,7 +61,19 @@ struct Options {
     // The options that change what the game reads, as given: a recording
     // keeps them so that its replay runs the same game.
     std::vector<std::string> worldArgs;
+    std::string screenshot;     // a picture after the script
+    int width = 0, height = 0;  // --size: the drawing size
 };
+
+bool ParseSize(const std::string& text, int& w, int& h)
+{
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    auto a = std::from_chars(text.data(), text.data() + x, w);
+    auto b = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
+    return a.ec == std::errc() && b.ec == std::errc() && a.ptr == text.data() + x &&
+           b.ptr == text.data() + text.size() && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
 
 void Usage()
 {
@@ -61,7 +81,7 @@ void Usage()
         "usage: serpent [--headless] [--script FILE|-] [--home DIR] [--assets DIR] [--seed N]\n"
         "               [--step SECONDS] [--memory-mb N] [--offline|--online] [--handheld]\n"
         "               [--screen WxH] [--refresh-rates LIST] [--record FILE] [--replay FILE]\n"
-        "               [--bot WORLD LEVEL]\n",
+        "               [--bot WORLD LEVEL] [--screenshot FILE] [--size WxH]\n",
         stderr);
 }
 
@@ -119,12 +139,20 @@ bool ParseOptions(int argc, char** argv, Options& o)
             o.bot = world + " " + level;
             o.headless = true;
             continue;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+            continue;
+        } else if (a == "--size") {
+            if (!value(v) || !ParseSize(v, o.width, o.height)) {
+                std::fprintf(stderr, "serpent: --size wants WIDTHxHEIGHT, e.g. 1280x720\n");
+                return false;
+            }
         } else {
             std::fprintf(stderr, "serpent: unknown option %s\n", a.c_str());
             return false;
         }
         if (a == "--seed" || a == "--step" || a == "--memory-mb" || a == "--offline" || a == "--online" ||
-            a == "--handheld" || a == "--screen" || a == "--refresh-rates") {
+            a == "--handheld" || a == "--screen" || a == "--refresh-rates" || a == "--size") {
             for (int k = first; k <= i; ++k)
                 o.worldArgs.emplace_back(argv[k]);
         }
@@ -150,15 +178,27 @@ bool ApplyRecordedOptions(const InputRecording& recording, Options& o)
     return true;
 }
 
+// The folder of the running program (through /proc, so a bare command name
+// found on PATH works too), or "" where that cannot be read.
+std::string ExecutableDir(const char* argv0)
+{
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string(argv0 ? argv0 : "");
+    const auto slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
 // The assets folder: the option, else $SQ_ASSETS, else the first "assets"
-// beside or above the working directory or the program.
+// beside or above the working directory or the program, else the installed
+// tree's share/serpent-quest/assets beside the program's bin/.
 std::string FindAssets(const Options& o, const char* argv0)
 {
     if (!o.assets.empty()) return o.assets;
     if (const char* env = std::getenv("SQ_ASSETS"); env && *env) return env;
     std::vector<std::string> starts{"."};
-    std::string exe = argv0 ? argv0 : "";
-    if (auto slash = exe.rfind('/'); slash != std::string::npos) starts.push_back(exe.substr(0, slash));
+    const std::string exeDir = ExecutableDir(argv0);
+    if (!exeDir.empty()) starts.push_back(exeDir);
     for (const std::string& start : starts) {
         std::string dir = start;
         for (int up = 0; up < 5; ++up) {
@@ -166,7 +206,112 @@ std::string FindAssets(const Options& o, const char* argv0)
             dir += "/..";
         }
     }
+    if (!exeDir.empty() && FileSystem::Exists(exeDir + "/../share/serpent-quest/assets/build.json"))
+        return exeDir + "/../share/serpent-quest/assets";
     return "assets";
+}
+
+// The GPU side, made on first need: the player's window, or an off-screen
+// one where only pictures are wanted, and the GL backend on its context.
+class Graphics {
+public:
+    Graphics(const Options& o, std::string assets) : options_(o), assets_(std::move(assets)) {}
+    ~Graphics()
+    {
+        // The backend's GL objects go while their context still exists.
+        if (RenderSystem* rs = RenderSystem::currentOrNull(); rs && window_) rs->SetBackend(nullptr);
+    }
+
+    bool Ensure(bool offscreen)
+    {
+        if (window_) return true;
+        if (tried_) return false;
+        tried_ = true;
+        WindowOptions w;
+        w.offscreen = offscreen;
+        w.handheld = options_.handheld;
+        if (options_.width > 0) {
+            w.width = options_.width;
+            w.height = options_.height;
+        } else {
+            w.width = Screen::width();
+            w.height = Screen::height();
+        }
+        std::string why;
+        window_ = Window::Open(w, &why);
+        if (!window_) {
+            error_ = why;
+            return false;
+        }
+        auto gl = std::make_unique<GlBackend>(assets_ + "/shaders");
+        if (!gl->ok()) {
+            error_ = "the shaders in " + assets_ + "/shaders did not build";
+            window_.reset();
+            return false;
+        }
+        Debug::Log("Renderer: " + window_->contextName() + ", " + gl->description());
+        RenderSystem::Get().SetBackend(std::move(gl));
+        return true;
+    }
+
+    Window* window() const { return window_.get(); }
+    const std::string& error() const { return error_; }
+
+    // Draws the world as it is now and writes the picture.
+    bool Screenshot(const std::string& path)
+    {
+        if (!Ensure(true)) {
+            Debug::LogError("Screenshot not taken: " + error_);
+            return false;
+        }
+        RenderSystem& rs = RenderSystem::Get();
+        if (window_->offscreen() || options_.width > 0) rs.SetTargetSize(window_->width(), window_->height());
+        rs.DrawNow();
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        if (!rs.backend().ReadPixels(rgba, w, h)) {
+            Debug::LogError("Screenshot not taken: nothing was drawn");
+            return false;
+        }
+        return Textures::WritePng(path, rgba, w, h);
+    }
+
+private:
+    const Options& options_;
+    std::string assets_;
+    std::unique_ptr<Window> window_;
+    std::string error_;
+    bool tried_ = false;
+};
+
+// The player: events in, one frame, the picture out, paced to the target
+// frame rate (vertical sync paces it too where the driver has it).
+int PlayWindowed(Engine& engine, Window& window)
+{
+    using Clock = std::chrono::steady_clock;
+    AudioSystem::Get().OpenDevice();
+    RenderSystem& rs = RenderSystem::Get();
+    rs.SetContinuous(true);
+    SceneManager::LoadScene(0);
+    Clock::time_point last = Clock::now();
+    while (!Application::quitRequested()) {
+        if (!window.PumpEvents(engine.input())) break;
+        if (window.width() != Screen::width() || window.height() != Screen::height()) {
+            if (window.width() > 0 && window.height() > 0)
+                Screen::SetDisplay(window.width(), window.height());
+        }
+        rs.SetTargetSize(window.width(), window.height());
+        rs.SetQualityLevel(QualitySettings::GetQualityLevel());
+        const Clock::time_point now = Clock::now();
+        const float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        engine.Frame(dt);
+        window.SwapBuffers();
+        const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+        const Clock::time_point next = now + std::chrono::microseconds(1000000 / fps);
+        if (Clock::now() < next) std::this_thread::sleep_until(next);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -205,14 +350,11 @@ int RunApp(int argc, char** argv)
         }
     }
     const std::string assets = FindAssets(o, argc > 0 ? argv[0] : nullptr);
-    // Until the renderer exists every run is headless: the window build plays
-    // the demo script.
-    if (!o.headless && o.script.empty() && o.replay.empty()) o.script = assets + "/demo.script";
 
     ConsoleLogSink sink;
     Debug::AddSink(&sink);
     // The headless console always logs; a window build logs only in development builds.
-    if (o.headless || !o.script.empty()) Debug::SetEnabled(true);
+    Debug::SetEnabled(o.headless || !o.script.empty() || !o.replay.empty() || SQ_DEVELOPMENT_BUILD);
 
     AppPaths::SetHome(o.home.empty() ? AppPaths::DefaultHome() : o.home);
     // Baked navigation meshes are kept in the app home, keyed by content.
@@ -231,6 +373,7 @@ int RunApp(int argc, char** argv)
         if (o.memoryMb >= 0) SystemInfo::SetMemoryOverride(o.memoryMb);
         if (o.offline || o.online) Application::SetOffline(o.offline);
         if (!o.screen.empty() && !Screen::ConfigureDisplay(o.screen)) return 2;
+        if (o.screen.empty() && o.width > 0) Screen::SetDisplay(o.width, o.height);
         if (!o.refreshRates.empty() && !Screen::ConfigureRefreshRates(o.refreshRates)) return 2;
         Analytics::SetEventHook([](std::string_view name) {
             std::printf("event: %.*s\n", static_cast<int>(name.size()), name.data());
@@ -241,47 +384,69 @@ int RunApp(int argc, char** argv)
             Debug::LogError("Build list not read: " + error);
             return 1;
         }
-        Console console(engine, o.step, stdout);
-        Bot::AddCommand(console);
-        std::unique_ptr<InputRecorder> recorder;
-        if (!o.record.empty()) {
-            InputRecording start;
-            start.version = SQ_VERSION;
-            start.args = o.worldArgs;
-            start.SnapshotHome(AppPaths::home());
-            recorder = std::make_unique<InputRecorder>(engine, std::move(start));
-            console.SetLineObserver([&](std::string_view line) { recorder->NoteConsoleLine(line); });
-        }
-        SceneManager::LoadScene(0);
-
-        bool ok;
-        if (!o.replay.empty()) {
-            ok = Replay(replay, engine, console, stdout);
-        } else if (!o.bot.empty()) {
-            console.Frames(1);
-            std::istringstream line("bot " + o.bot + "\n");
-            ok = console.Run(line);
-        } else if (console.Frames(1); o.script == "-") {
-            ok = console.Run(std::cin);
-        } else {
-            std::ifstream in(o.script);
-            if (!in) {
-                Debug::LogError("Script not found: " + o.script);
-                return 1;
-            }
-            ok = console.Run(in);
-        }
-        status = ok ? 0 : 1;
-        if (recorder) {
-            const InputRecording recording = recorder->Finish();
-            std::string error;
-            if (recording.Save(o.record, &error)) {
-                std::printf("record: %zu frames in %s\n", recording.frames.size(), o.record.c_str());
+        Graphics graphics(o, assets);
+        // The player's window, unless a script drives the run or there is no display.
+        bool played = false;
+        if (!o.headless && o.script.empty() && o.replay.empty() && o.bot.empty()) {
+            if (graphics.Ensure(false)) {
+                status = PlayWindowed(engine, *graphics.window());
+                PlayerPrefs::Save();
+                played = true;
             } else {
-                Debug::LogError("Recording not written: " + error);
-                status = 1;
+                Debug::Log("No window (" + graphics.error() + "): playing the headless demo");
+                o.script = assets + "/demo.script";
             }
-            recorder.reset();
+        }
+        if (!played) {
+            // Scripts run one frame per step without drawing; pictures are drawn on demand.
+            RenderSystem::Get().SetContinuous(false);
+            Console console(engine, o.step, stdout);
+            console.Add({"screenshot", 1, "screenshot FILE", [&graphics](Console&, const Console::Line& w) {
+                             if (!graphics.Screenshot(w[1]))
+                                 throw Console::Error{"no picture: " + graphics.error()};
+                         }});
+            Bot::AddCommand(console);
+            std::unique_ptr<InputRecorder> recorder;
+            if (!o.record.empty()) {
+                InputRecording start;
+                start.version = SQ_VERSION;
+                start.args = o.worldArgs;
+                start.SnapshotHome(AppPaths::home());
+                recorder = std::make_unique<InputRecorder>(engine, std::move(start));
+                console.SetLineObserver([&](std::string_view line) { recorder->NoteConsoleLine(line); });
+            }
+            SceneManager::LoadScene(0);
+
+            bool ok;
+            if (!o.replay.empty()) {
+                ok = Replay(replay, engine, console, stdout);
+            } else if (!o.bot.empty()) {
+                console.Frames(1);
+                std::istringstream line("bot " + o.bot + "\n");
+                ok = console.Run(line);
+            } else if (console.Frames(1); o.script == "-") {
+                ok = console.Run(std::cin);
+            } else {
+                std::ifstream in(o.script);
+                if (!in) {
+                    Debug::LogError("Script not found: " + o.script);
+                    return 1;
+                }
+                ok = console.Run(in);
+            }
+            if (!o.screenshot.empty() && !graphics.Screenshot(o.screenshot)) ok = false;
+            status = ok ? 0 : 1;
+            if (recorder) {
+                const InputRecording recording = recorder->Finish();
+                std::string error;
+                if (recording.Save(o.record, &error)) {
+                    std::printf("record: %zu frames in %s\n", recording.frames.size(), o.record.c_str());
+                } else {
+                    Debug::LogError("Recording not written: " + error);
+                    status = 1;
+                }
+                recorder.reset();
+            }
         }
         Analytics::Flush();
         Analytics::SetEventHook(nullptr);

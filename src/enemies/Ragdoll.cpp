@@ -31,6 +31,29 @@ void Ragdoll::OnEnable()
     // Alive, the model is an animated skeleton that nothing collides with.
     SetColliders(false);
     SetRigidBodies(true);
+    SetSimulated(false);
+}
+
+// Kinematic bones that collide with nothing still cost the physics world a
+// body each to follow every animated frame; a level's worth of animals spends
+// more on that than on everything else they do. So while animated they stay
+// out of the world altogether, with their joints, and join it when the
+// ragdoll takes over (bodies first: a joint is made between bodies present).
+void Ragdoll::SetSimulated(bool value)
+{
+    if (!value) {
+        for (const Ref<CharacterJoint>& joint : joints_) {
+            if (joint) joint->setEnabled(false);
+        }
+    }
+    for (const Ref<Rigidbody>& body : rigidbodies) {
+        if (body) body->setEnabled(value);
+    }
+    if (value) {
+        for (const Ref<CharacterJoint>& joint : joints_) {
+            if (joint) joint->setEnabled(true);
+        }
+    }
 }
 
 void Ragdoll::Collect()
@@ -38,10 +61,12 @@ void Ragdoll::Collect()
     if (!root) {
         rigidbodies.clear();
         colliders.clear();
+        joints_.clear();
         return;
     }
     rigidbodies = AllUnder<Rigidbody>(*root);
     colliders = AllUnder<Collider>(*root);
+    joints_ = AllUnder<CharacterJoint>(*root);
 }
 
 void Ragdoll::ActivateRagDoll(bool activate, bool isKinematic)
@@ -51,14 +76,13 @@ void Ragdoll::ActivateRagDoll(bool activate, bool isKinematic)
     if (playerCollider) playerCollider->setEnabled(!activate);
     SetColliders(activate);
     SetRigidBodies(!activate);
+    SetSimulated(activate);
 }
 
 void Ragdoll::RemoveRagdoll()
 {
     Collect();
-    std::vector<Ref<CharacterJoint>> joints;
-    if (root) joints = AllUnder<CharacterJoint>(*root);
-    for (const Ref<CharacterJoint>& joint : joints) {
+    for (const Ref<CharacterJoint>& joint : joints_) {
         if (joint) DestroyImmediate(*joint);
     }
     for (const Ref<Rigidbody>& body : rigidbodies) {
@@ -69,6 +93,7 @@ void Ragdoll::RemoveRagdoll()
     }
     rigidbodies.clear();
     colliders.clear();
+    joints_.clear();
     Debug::Log("Ragdoll Removed", this);
 }
 

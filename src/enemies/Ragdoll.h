@@ -9,6 +9,7 @@
 namespace sq {
 
 class Animator;
+class CharacterJoint;
 class Collider;
 class Rigidbody;
 class Transform;
@@ -37,7 +38,9 @@ public:
 
 private:
     void Collect();
+    void SetSimulated(bool value);
 
+    std::vector<Ref<CharacterJoint>> joints_;
     bool setUp_ = false;
 };
 

@@ -10,6 +10,9 @@
 #include "platform/services/AdNetworkProfile.h"
 #include "platform/services/MainThreadDispatcher.h"
 #include "platform/ui/Canvas.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GameMenu.h"
+#include "gameplay/QuestManager.h"
 
 namespace sq {
 namespace {
@@ -157,6 +160,97 @@ TEST_F(AdsTest, EventsRaisedOnTheSdkThreadReachTheGameOnTheMainThread)
     EXPECT_EQ(Wallet().getCoins(), 150);
     EXPECT_EQ(onMain, std::vector<bool>{true});
     EXPECT_EQ(Listed("rewarded"), 1);
+}
+
+}  // namespace
+}  // namespace sq
+
+namespace sq {
+namespace {
+
+// From the menu into a level that is lost: the rewarded ad's reward is the
+// second chance, and play goes on once the ad is closed.
+TEST_F(AdsTest, ARewardInALevelIsItsSecondChanceAndPlayResumesWhenTheAdCloses)
+{
+    SystemInfo::SetMemoryOverride(4096);
+    LoadOnline();
+    Menu().MainNext();
+    Menu().OpenModes();
+    Menu().ModeSelection(1);
+    Menu().UpdateSubPanel();
+    Menu().LevelSelection(2);
+    Advance(3.2f);
+    ASSERT_EQ(SceneManager::GetActiveScene().buildIndex(), 1);
+    ASSERT_TRUE(GoogleAdMobControllerM::Instance);
+    EXPECT_FALSE(MenuSnake::instance);
+    // The launch's interstitial covers the level until the player closes it.
+    auto closeInterstitial = [this] {
+        if (!AdNetwork::overlay()) return;
+        AdNetwork::CloseFullScreenAd();
+        Advance(0.2f);
+    };
+    closeInterstitial();
+    ASSERT_TRUE(Click("/Canvas/InstructionsPanel/PlayBtn")) << lastWhy;
+    Advance(QuestManager::instance->getCurrentLevelTime() + 3);
+    ASSERT_TRUE(Active("/Canvas/FailPanel"));
+    closeInterstitial();
+    const int coins = Wallet().getCoins();
+    ASSERT_TRUE(Click("/Canvas/FailPanel/RespawnBtn")) << lastWhy;
+    Frame();
+    ASSERT_TRUE(Ads().dummyRewardedAd);
+    EXPECT_EQ(Time::timeScale, 0);
+    Advance(1.1f);
+    EXPECT_TRUE(log.Contains("RespawningPlayer"));
+    EXPECT_FALSE(GameManager::instance->secondChance);
+    EXPECT_EQ(Wallet().getCoins(), coins);  // no coins in a level
+    std::string why;
+    ASSERT_TRUE(EventSystem::Click(Ads().dummyRewardedAd->transform().Find("Close")->gameObject(), &why)) << why;
+    Frame(2);
+    EXPECT_EQ(Time::timeScale, 1);
+    EXPECT_FALSE(GameManager::instance->isPaused());
+    EXPECT_FALSE(Active("/Canvas/FailPanel"));
+}
+
+}  // namespace
+}  // namespace sq
+
+namespace sq {
+namespace {
+
+TEST_F(AdsTest, AnInterstitialClosedInAPausedLevelLeavesItPaused)
+{
+    SystemInfo::SetMemoryOverride(4096);
+    LoadOnline();
+    Menu().MainNext();
+    Menu().OpenModes();
+    Menu().ModeSelection(1);
+    Menu().UpdateSubPanel();
+    Menu().LevelSelection(3);
+    Advance(3.2f);
+    ASSERT_EQ(SceneManager::GetActiveScene().buildIndex(), 1);
+    if (AdNetwork::overlay()) AdNetwork::CloseFullScreenAd();
+    Advance(1.5f);  // the closed interstitial is replaced and loads again
+    ASSERT_TRUE(Click("/Canvas/InstructionsPanel/PlayBtn")) << lastWhy;
+    Frame();
+
+    // Not paused: the close changes no time scale.
+    ASSERT_TRUE(Ads().interstitialAd() && Ads().interstitialAd()->IsLoaded());
+    Ads().ShowInterstitialAd();
+    Frame();
+    ASSERT_TRUE(AdNetwork::CloseFullScreenAd());
+    Frame(3);
+    EXPECT_EQ(Time::timeScale, 1);
+
+    Advance(1.5f);
+    GameManager::instance->getGameMenu()->PauseGame();
+    ASSERT_TRUE(Ads().interstitialAd() && Ads().interstitialAd()->IsLoaded());
+    Ads().ShowInterstitialAd();
+    Frame();
+    Time::timeScale = 1;  // as an SDK that hands the game back running would
+    ASSERT_TRUE(AdNetwork::CloseFullScreenAd());
+    Frame(3);
+    EXPECT_EQ(Time::timeScale, 0);
+    EXPECT_TRUE(GameManager::instance->isPaused());
 }
 
 }  // namespace

@@ -181,7 +181,10 @@ TEST_F(AnimalTest, ARagdollDeathLeavesTheMainBodyKinematicWhileTheBonesFall)
     Frame();
     Ragdoll& ragdoll = *animal.ragdoll;
     ASSERT_EQ(ragdoll.rigidbodies.size(), 2u);
-    for (const auto& body : ragdoll.rigidbodies) EXPECT_TRUE(body->isKinematic);
+    for (const auto& body : ragdoll.rigidbodies) {
+        EXPECT_TRUE(body->isKinematic);
+        EXPECT_FALSE(body->enabled()) << "an animated bone stays out of the simulation";
+    }
     for (const auto& collider : ragdoll.colliders) EXPECT_FALSE(collider->enabled());
     Transform& bone = ragdoll.center->transform();
     const float standing = bone.position().y;
@@ -195,9 +198,14 @@ TEST_F(AnimalTest, ARagdollDeathLeavesTheMainBodyKinematicWhileTheBonesFall)
     EXPECT_FALSE(ragdoll.playerCollider->enabled());
     EXPECT_FALSE(animal.animator->enabled());
     EXPECT_FALSE(animal.navMeshAgent->enabled());
-    for (const auto& body : ragdoll.rigidbodies) EXPECT_FALSE(body->isKinematic);
+    for (const auto& body : ragdoll.rigidbodies) {
+        EXPECT_FALSE(body->isKinematic);
+        EXPECT_TRUE(body->enabled());
+    }
     for (const auto& collider : ragdoll.colliders) EXPECT_TRUE(collider->enabled());
     Advance(1);
+    // Held together by its joint: the leg still hangs from the body.
+    EXPECT_LT(Vector3::Distance(ragdoll.rigidbodies[1]->transform().position(), bone.position()), 0.7f);
     EXPECT_LT(bone.position().y, standing - 0.2f);
     EXPECT_FALSE(animal.enabled());
 }

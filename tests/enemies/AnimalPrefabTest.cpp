@@ -50,5 +50,28 @@ TEST_F(AnimalTest, EverySpeciesIsTheFamilyRigAndPatrols)
     }
 }
 
+// A killed boar falls from its standing height onto the floor and comes to rest there.
+TEST_F(AnimalTest, ARagdollComesToRestOnTheGround)
+{
+    CoinCounter();
+    GameObject& point = GameObject::Create("Point");
+    engine.BeginBatch();
+    GameObject& boar = Instantiate(*Resources::Load("animals/Boar"), Vector3::zero(), Quaternion::identity());
+    AnimalAI& animal = *boar.GetComponent<AnimalAI>();
+    animal.movingPoints = {&point.transform()};
+    engine.EndBatch();
+    Frame();
+    Rigidbody& body = *animal.ragdoll->center;
+    const float standing = body.transform().position().y;
+
+    animal.getDamage(1000);
+    Advance(6);
+    const Vector3 lying = body.transform().position();
+    EXPECT_LT(lying.y, standing - 0.1f);
+    EXPECT_GT(lying.y, 0.0f) << "on the floor, not through it";
+    EXPECT_LT(body.velocity().magnitude(), 0.1f);
+    EXPECT_LT(body.angularVelocity().magnitude(), 0.5f);
+}
+
 }  // namespace
 }  // namespace sq

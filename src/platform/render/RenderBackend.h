@@ -5,6 +5,7 @@
 
 #include "platform/render/RenderQuality.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/UiDrawList.h"
 
 namespace sq {
 
@@ -15,6 +16,7 @@ struct RenderFrame {
     const RenderWorld* world = nullptr;
     const std::vector<DrawItem>* opaqueAndTransparent = nullptr;  // sorted, culled
     const std::vector<DrawItem>* shadowCasters = nullptr;
+    const UiDrawList* ui = nullptr;  // the canvases, drawn over everything
     ViewState view;
     LightState light;
     RenderQuality quality;
@@ -29,6 +31,8 @@ public:
     virtual ~RenderBackend() = default;
     virtual const char* name() const = 0;
     virtual void Render(const RenderFrame& frame) = 0;
+    // Whether frames become pictures (the canvases are then laid out for it).
+    virtual bool drawsPictures() const { return false; }
     // The mesh is going away: drop what was uploaded for it.
     virtual void ReleaseMesh(const Mesh& /*mesh*/) {}
     // The last frame's pixels, RGBA rows from the top; false where nothing is drawn.

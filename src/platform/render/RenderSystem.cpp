@@ -180,6 +180,10 @@ void RenderSystem::Draw()
     frame.world = &world_;
     frame.opaqueAndTransparent = &drawList_;
     frame.shadowCasters = &shadowList_;
+    if (backend_->drawsPictures()) {
+        canvasRenderer_.Build(ui_);
+        frame.ui = &ui_;
+    }
     frame.view = view_;
     frame.light = light_;
     frame.quality = quality_;
@@ -191,7 +195,7 @@ void RenderSystem::Draw()
 void RenderSystem::LateFrame(float)
 {
     Sync();
-    Draw();
+    if (continuous_) Draw();
 }
 
 void RenderSystem::DrawNow()

@@ -7,6 +7,8 @@
 #include "platform/render/RenderBackend.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/CanvasRenderer.h"
+#include "platform/render/UiDrawList.h"
 
 namespace sq {
 
@@ -40,6 +42,10 @@ public:
     void SetQuality(const RenderQuality& quality) { quality_ = quality; }
     const RenderQuality& quality() const { return quality_; }
 
+    // Draw every frame (the player's window), or only on DrawNow (scripts,
+    // which take pictures now and then); the world is kept current either way.
+    void SetContinuous(bool on) { continuous_ = on; }
+
     // The size frames are drawn at; 0 x 0 follows the screen.
     void SetTargetSize(int width, int height);
 
@@ -59,6 +65,7 @@ public:
     // What the last frame drew (tests and the inspector read these).
     const RenderWorld& world() const { return world_; }
     const std::vector<DrawItem>& drawList() const { return drawList_; }
+    const UiDrawList& uiDrawList() const { return ui_; }
     const ViewState& view() const { return view_; }
     const LightState& light() const { return light_; }
     const Light* activeLight() const { return lights_.empty() ? nullptr : lights_.front(); }
@@ -76,10 +83,13 @@ private:
     std::vector<Light*> lights_;
     std::vector<Tube*> tubes_;
     std::vector<DrawItem> drawList_, shadowList_;
+    CanvasRenderer canvasRenderer_;
+    UiDrawList ui_;
     ViewState view_;
     LightState light_;
     int targetWidth_ = 0, targetHeight_ = 0;
     bool warnedSecondLight_ = false;
+    bool continuous_ = true;
 };
 
 }  // namespace sq

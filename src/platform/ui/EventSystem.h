@@ -68,6 +68,8 @@ public:
     void RegisterMarker(MinimapMarker& m);
     void UnregisterMarker(MinimapMarker& m);
     const std::vector<MinimapMarker*>& markers() const { return markers_; }
+    // The enabled graphics, for the renderer.
+    const std::vector<Graphic*>& graphics() const { return graphics_; }
 
 private:
     struct Pointer {

@@ -8,6 +8,7 @@ void ReflectEnum(EnumReflector& r, ImageType*)
 {
     r.Value("Simple", ImageType::Simple);
     r.Value("Filled", ImageType::Filled);
+    r.Value("Sliced", ImageType::Sliced);
 }
 
 void ReflectEnum(EnumReflector& r, FillMethod*)

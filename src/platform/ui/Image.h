@@ -11,7 +11,7 @@ namespace sq {
 
 class EnumReflector;
 
-enum class ImageType : int32_t { Simple, Filled };
+enum class ImageType : int32_t { Simple, Filled, Sliced };
 void ReflectEnum(EnumReflector& r, ImageType*);
 
 enum class FillMethod : int32_t { Horizontal, Vertical, Radial90, Radial180, Radial360 };

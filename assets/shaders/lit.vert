@@ -1,0 +1,41 @@
+// Lit and unlit meshes, drawn instanced: each instance brings its model
+// matrix and tint. The backend prepends the #version line (330 core on
+// desktops, 300 es on phones).
+precision highp float;
+
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+layout(location = 8) in vec4 aTint;
+
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+out vec3 vWorld;
+out vec4 vShadow;
+
+void main()
+{
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // The inverse transpose of a scale-rotate matrix: each column over its
+    // squared length, which keeps normals right under uneven scale.
+    vec3 c0 = aModel0.xyz;
+    vec3 c1 = aModel1.xyz;
+    vec3 c2 = aModel2.xyz;
+    vNormal = c0 * (aNormal.x / max(dot(c0, c0), 1e-8)) + c1 * (aNormal.y / max(dot(c1, c1), 1e-8)) +
+              c2 * (aNormal.z / max(dot(c2, c2), 1e-8));
+    vColor = aColor * aTint;
+    vUv = aUv;
+    vWorld = world.xyz;
+    vShadow = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}

@@ -1,0 +1,8 @@
+precision mediump float;
+
+out vec4 fragColor;
+
+void main()
+{
+    fragColor = vec4(1.0);
+}

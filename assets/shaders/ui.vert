@@ -1,0 +1,18 @@
+// Canvases: pixels from the bottom-left corner of the screen.
+precision highp float;
+
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+
+uniform vec2 uScreen;
+
+out vec2 vUv;
+out vec4 vColor;
+
+void main()
+{
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}

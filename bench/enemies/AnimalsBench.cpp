@@ -1,0 +1,98 @@
+// What a frame costs with a level's worth (and ten levels' worth) of animals
+// patrolling and chasing the snake on one world: the animals' own step, their
+// agents, animators and ragdoll bones together, as the game runs them.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameTypes.h"
+#include "enemies/AnimalAI.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/navigation/NavMeshSource.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/reflect/Resources.h"
+#include "snake/SnakeController.h"
+
+namespace sq {
+namespace {
+
+constexpr float kDelta = 1.0f / 60;
+
+std::string AssetsDir()
+{
+    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets").string();
+}
+
+// N animals, a third of them hunters, on a field sized to keep their density
+// that of a level; the snake circles through them so that some see, chase and
+// bite it while the rest patrol.
+void AnimalsOnOneWorld(benchmark::State& state)
+{
+    static const bool registered = (RegisterGameTypes(), true);
+    (void)registered;
+    Debug::SetEnabled(false);
+    Engine engine{EngineOptions{AssetsDir(), 0}};
+    Time::timeScale = 1;
+    const int count = static_cast<int>(state.range(0));
+    const float side = 20.0f * std::sqrt(static_cast<float>(count));
+
+    GameObject& ground = GameObject::Create("Ground");
+    ground.transform().setPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>().size = {side + 10, 1, side + 10};
+    ground.AddComponent<NavMeshSource>().size = {side + 10, 1, side + 10};
+
+    GameObject& snake = GameObject::Create("Snake");
+    snake.tag = "Player";
+    snake.AddComponent<SnakeController>();
+
+    Random::InitState(11);
+    const char* species[] = {"animals/Wolf", "animals/Deer", "animals/Rabbit"};
+    std::vector<GameObject*> points;
+    for (int i = 0; i < count * 3; ++i) {
+        GameObject& p = GameObject::Create("Point");
+        p.transform().setPosition({Random::Range(-side / 2, side / 2), 0, Random::Range(-side / 2, side / 2)});
+        points.push_back(&p);
+    }
+    for (int i = 0; i < count; ++i) {
+        GameObject* prefab = Resources::Load(species[i % 3]);
+        if (!prefab) {
+            state.SkipWithError("no animal prefab");
+            return;
+        }
+        engine.BeginBatch();
+        const Vector3 at = points[static_cast<size_t>(i * 3)]->transform().position();
+        GameObject& animal = Instantiate(*prefab, at, Quaternion::identity());
+        auto* ai = animal.GetComponent<AnimalAI>();
+        for (int k = 0; k < 3; ++k) ai->movingPoints.emplace_back(&points[static_cast<size_t>(i * 3 + k)]->transform());
+        // The snake's health would run out under a thousand bites: it is immortal here.
+        ai->damageForPlayer = 0;
+        engine.EndBatch();
+    }
+    for (int i = 0; i < 30; ++i) engine.Frame(kDelta);
+
+    float t = 0;
+    for (auto _ : state) {
+        t += kDelta;
+        const float radius = side * 0.3f;
+        snake.transform().setPosition({radius * std::cos(t * 0.2f), 0, radius * std::sin(t * 0.2f)});
+        engine.Frame(kDelta);
+    }
+    int chasing = 0;
+    for (AnimalAI* ai : GameObject::FindObjectsOfType<AnimalAI>()) chasing += ai->playerInRange ? 1 : 0;
+    state.counters["seeing_snake"] = chasing;
+    Debug::SetEnabled(true);
+}
+// A fixed number of frames: each run builds its world (and bakes its mesh) once.
+BENCHMARK(AnimalsOnOneWorld)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+}  // namespace
+}  // namespace sq
