@@ -9,12 +9,12 @@ namespace sq {
 
 void AdNetwork::SetProfile(const AdNetworkProfile& profile)
 {
-    AdRuntime::Current().profile = profile;
+    AdRuntime::Current().network().profile = profile;
 }
 
 AdNetworkProfile AdNetwork::profile()
 {
-    return AdRuntime::Current().profile;
+    return AdRuntime::Current().network().profile;
 }
 
 std::vector<std::string> AdNetwork::List()
@@ -39,17 +39,17 @@ bool AdNetwork::TapBanner()
 
 void AdNetwork::FailNextLoad(AdKind kind)
 {
-    AdRuntime::Current().FailNextLoad(kind);
+    AdRuntime::Current().network().FailNextLoad(kind);
 }
 
 void AdNetwork::SetOffline(bool offline)
 {
-    AdRuntime::Current().networkOffline = offline;
+    AdRuntime::Current().network().offline = offline;
 }
 
 void AdNetwork::FollowDeviceReachability()
 {
-    AdRuntime::Current().networkOffline.reset();
+    AdRuntime::Current().network().offline.reset();
 }
 
 bool AdNetwork::offline()
@@ -63,23 +63,15 @@ std::optional<AdNetwork::Overlay> AdNetwork::overlay()
     AdRuntime::Showing showing;
     if (!ads.FullScreen(showing)) return std::nullopt;
     const auto& d = PlatformServices::current().display;
-    float delay = 0;
-    if (showing.kind == AdKind::Interstitial || showing.kind == AdKind::AppOpen)
-        delay = ads.profile.interstitialCloseDelay;
-    if (showing.kind == AdKind::Rewarded) delay = ads.profile.rewardedDuration;
-    const float left = static_cast<float>(std::max(0.0, showing.shownAt + delay - ads.Now()));
-    const float size = 64, margin = 16;
-    return Overlay{showing.kind, showing.adUnitId, left, d.width - margin - size, d.height - margin - size,
-                   size};
+    return AdOverlay::Place(showing.kind, showing.adUnitId, showing.shownAt, ads.Now(), ads.network().profile,
+                            d.width, d.height);
 }
 
 bool AdNetwork::HandleOverlayPointer(Vector2 position)
 {
     const auto o = overlay();
     if (!o) return false;
-    const bool onClose = position.x >= o->closeX && position.x <= o->closeX + o->closeSize &&
-                         position.y >= o->closeY && position.y <= o->closeY + o->closeSize;
-    if (onClose && o->secondsUntilClose <= 0) CloseFullScreenAd();
+    if (o->OnCloseButton(position) && o->secondsUntilClose <= 0) CloseFullScreenAd();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/Vector2.h"
 #include "platform/services/AdKind.h"
 #include "platform/services/AdNetworkProfile.h"
+#include "platform/services/AdOverlay.h"
 
 namespace sq {
 
@@ -45,12 +46,7 @@ public:
     static bool offline();
 
     // The full-screen overlay for the window backend to draw.
-    struct Overlay {
-        AdKind kind;
-        std::string adUnitId;
-        float secondsUntilClose;          // 0: the close button shows
-        float closeX, closeY, closeSize;  // close button, screen pixels (bottom-left origin)
-    };
+    using Overlay = AdOverlay;
     static std::optional<Overlay> overlay();
     // A pointer press at `position` while an overlay shows: the overlay takes
     // it (true); on the close button, once shown, it closes the ad.

@@ -15,15 +15,6 @@ namespace sq {
 
 namespace {
 
-// Sums of frame deltas: a tolerance keeps work due "exactly now" from
-// slipping to the next frame through rounding.
-constexpr double kDueEpsilon = 1e-6;
-
-bool Later(const auto& a, const auto& b)
-{
-    return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-}
-
 const char* StateName(int state)
 {
     static const char* const names[] = {"idle", "loading", "loaded", "failed", "showing", "shown"};
@@ -51,37 +42,11 @@ const char* PositionName(AdPosition p)
     return "?";
 }
 
-// Real ad unit identifiers look like "ca-app-pub-<16 digits>/<10 digits>".
-bool WellFormedUnit(const std::string& unit)
-{
-    const std::string prefix = "ca-app-pub-";
-    if (!unit.starts_with(prefix)) return false;
-    const size_t slash = unit.find('/');
-    if (slash == std::string::npos || slash == prefix.size() || slash + 1 == unit.size()) return false;
-    auto digits = [](std::string_view s) {
-        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    return digits(std::string_view(unit).substr(prefix.size(), slash - prefix.size())) &&
-           digits(std::string_view(unit).substr(slash + 1));
-}
-
 }  // namespace
 
-AdRuntime::AdRuntime(PlatformServices& services, uint32_t seed)
-    : services_(services), rng_(seed ^ 0x5eed'ad5u)
-{
-    thread_ = std::thread([this] { Run(); });
-}
+AdRuntime::AdRuntime(PlatformServices& services, uint32_t seed) : services_(services), network_(seed) {}
 
-AdRuntime::~AdRuntime()
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-}
+AdRuntime::~AdRuntime() = default;
 
 AdRuntime& AdRuntime::Current()
 {
@@ -98,58 +63,9 @@ AdRuntime* AdRuntime::Live()
     return s && s->adsStarted() ? &s->ads() : nullptr;
 }
 
-// ---------------------------------------------------------------------------
-// The thread and its clock
-
-void AdRuntime::RunUntil(double now)
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    horizon_ = now;
-    open_ = true;
-    wake_.notify_all();
-    done_.wait(lock, [this] { return !open_; });
-}
-
-void AdRuntime::Run()
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stop_ || open_; });
-        if (stop_) return;
-        while (!stop_ && !tasks_.empty() && tasks_.front().due <= horizon_ + kDueEpsilon) {
-            std::pop_heap(tasks_.begin(), tasks_.end(),
-                          [](const Task& a, const Task& b) { return Later(a, b); });
-            Task task = std::move(tasks_.back());
-            tasks_.pop_back();
-            taskTime_ = task.due;
-            // The frame waits with the lock released, so the work may
-            // schedule more work; whatever falls due by the horizon runs now.
-            lock.unlock();
-            task.work();
-            lock.lock();
-        }
-        open_ = false;
-        done_.notify_all();
-    }
-}
-
-double AdRuntime::Now() const
-{
-    if (OnSdkThread()) return taskTime_;
-    Engine* e = Engine::currentOrNull();
-    return e ? e->realTime() : 0;
-}
-
-void AdRuntime::At(double due, std::function<void()> work)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    tasks_.push_back({due, nextSeq_++, std::move(work)});
-    std::push_heap(tasks_.begin(), tasks_.end(), [](const Task& a, const Task& b) { return Later(a, b); });
-}
-
 void AdRuntime::Deliver(std::function<void()> raise)
 {
-    if (profile.eventsOnSdkThread) {
+    if (network_.profile.eventsOnSdkThread) {
         raise();
     } else {
         services_.Post(std::move(raise));
@@ -167,25 +83,12 @@ void AdRuntime::Raise(uint64_t id, F&& fn)
     });
 }
 
-float AdRuntime::Draw01()
-{
-    return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_);
-}
-
-double AdRuntime::Latency(bool test)
-{
-    const float lo = std::max(0.0f, profile.minLatency);
-    const float hi = std::max(lo, profile.maxLatency);
-    if (test) return lo;
-    return lo + (hi - lo) * Draw01();
-}
-
 // ---------------------------------------------------------------------------
 // SDK entry points
 
 void AdRuntime::Initialize(std::function<void(const InitializationStatus&)> completion)
 {
-    At(Now() + std::max(0.0f, profile.initLatency), [this, completion = std::move(completion)] {
+    At(Now() + std::max(0.0f, network_.profile.initLatency), [this, completion = std::move(completion)] {
         initialized_ = true;
         InitializationStatus status;
         status.adapters.push_back({"sq.ads.SimulatedNetwork", true, "ready"});
@@ -247,8 +150,7 @@ const AdRuntime::Slot* AdRuntime::Find(uint64_t id) const
 
 bool AdRuntime::NetworkUnreachable()
 {
-    if (networkOffline) return *networkOffline;
-    return services_.deviceReachability() == NetworkReachability::NotReachable;
+    return network_.Unreachable(services_.deviceReachability() == NetworkReachability::NotReachable);
 }
 
 uint64_t AdRuntime::Create(AdOwner owner, std::string adUnitId)
@@ -303,38 +205,14 @@ void AdRuntime::Load(uint64_t id, const AdRequest& /*request*/)
     s->paid = false;
     s->rewarded = false;
     const uint64_t serial = ++s->loadSerial;
-    const bool test = AdNetwork::IsTestAdUnit(s->unit);
-
-    // The outcome is drawn now, on the caller's side, so the draws follow
+    // The answer is drawn now, on the caller's side, so the draws follow
     // the order of the game's requests whatever thread they come from.
-    bool ok = true;
-    AdError error;
-    int& forced = failNext_[static_cast<size_t>(s->kind)];
-    if (!test && !WellFormedUnit(s->unit)) {
-        ok = false;
-        error = {AdError::kInvalidRequest, "Invalid ad unit ID: '" + s->unit + "'"};
-    } else if (forced > 0) {
-        --forced;
-        ok = false;
-        error = {AdError::kInternalError, "Internal error."};
-    } else if (NetworkUnreachable()) {
-        ok = false;
-        error = {AdError::kNetworkError, "Network error: the ad network cannot be reached."};
-    } else if (!test) {
-        const float failure = Draw01();
-        const float fill = Draw01();
-        if (failure < profile.failureRate) {
-            ok = false;
-            error = {AdError::kNetworkError, "Network error."};
-        } else if (fill >= profile.fillRate) {
-            ok = false;
-            error = {AdError::kNoFill, "No fill."};
-        }
-    }
-    if (s->kind == AdKind::Rewarded) {
-        s->reward = test ? Reward{"Reward", 10} : Reward{profile.rewardType, profile.rewardAmount};
-    }
-    At(Now() + Latency(test), [this, id, serial, ok, error] { CompleteLoad(id, serial, ok, error); });
+    const SimulatedAdNetwork::Answer answer = network_.Request(
+        s->kind, s->unit, services_.deviceReachability() == NetworkReachability::NotReachable);
+    if (s->kind == AdKind::Rewarded) s->reward = answer.reward;
+    At(Now() + answer.latency, [this, id, serial, ok = answer.filled, error = answer.error] {
+        CompleteLoad(id, serial, ok, error);
+    });
 }
 
 void AdRuntime::CompleteLoad(uint64_t id, uint64_t serial, bool ok, AdError error)
@@ -455,7 +333,7 @@ void AdRuntime::Present(uint64_t id)
     Slot* s = Find(id);
     if (!s || s->state != State::Showing) return;
     const AdValue value{AdValue::Precision::Estimated, AdNetwork::IsTestAdUnit(s->unit) ? 0 : 1500, "USD"};
-    const double watchedAt = s->shownAt + std::max(0.0f, profile.rewardedDuration);
+    const double watchedAt = s->shownAt + std::max(0.0f, network_.profile.rewardedDuration);
     // From here on `s` is not read: a handler raised on this thread may
     // destroy its own ad, and each later event looks the ad up again.
     switch (s->kind) {

@@ -1,29 +1,25 @@
 #pragma once
 
-#include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <random>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
 #include "platform/services/AdError.h"
 #include "platform/services/AdKind.h"
-#include "platform/services/AdNetworkProfile.h"
 #include "platform/services/AdPosition.h"
+#include "platform/services/AdScheduler.h"
 #include "platform/services/AdRequest.h"
 #include "platform/services/AdSize.h"
 #include "platform/services/AppState.h"
 #include "platform/services/InitializationStatus.h"
 #include "platform/services/Reward.h"
 #include "platform/services/ScreenOrientation.h"
+#include "platform/services/SimulatedAdNetwork.h"
 
 namespace sq {
 
@@ -37,11 +33,10 @@ class RewardedAd;
 // still loading (the SDK makes that object when it hands the ad over).
 using AdOwner = std::variant<std::monostate, BannerView*, InterstitialAd*, RewardedAd*, AppOpenAd*>;
 
-// The ad SDK's inside: a thread that runs the SDK's work when it falls due in
-// the engine's real time, the state of every ad object, and the simulated
-// network. The main thread opens a window each frame (RunUntil) and waits
-// until the thread has done everything due by then, so the thread never runs
-// beside the frame and a run with the same seed is the same run.
+// The ad SDK's inside: the state machine of every ad object (idle, loading,
+// loaded or failed, showing, shown) and the events it raises. Its work runs
+// on the SDK's thread (AdScheduler) against the simulated network
+// (SimulatedAdNetwork); what the overlay looks like is AdOverlay's.
 class AdRuntime {
 public:
     AdRuntime(PlatformServices& services, uint32_t seed);
@@ -55,10 +50,10 @@ public:
     AdRuntime& operator=(const AdRuntime&) = delete;
 
     // Main thread: lets the SDK thread run everything due by `now` and waits for it.
-    void RunUntil(double now);
-    bool OnSdkThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+    void RunUntil(double now) { scheduler_.RunUntil(now); }
+    bool OnSdkThread() const { return scheduler_.OnSdkThread(); }
     // The SDK's clock: the frame's real time, or inside SDK work the time it fell due.
-    double Now() const;
+    double Now() const { return scheduler_.Now(); }
 
     // SDK entry points.
     void Initialize(std::function<void(const InitializationStatus&)> completion);
@@ -82,11 +77,8 @@ public:
     Reward RewardOf(uint64_t id) const;
 
     // The network side.
-    AdNetworkProfile profile;
-    // The ad network's own state: none follows the device's reachability.
-    std::optional<bool> networkOffline;
+    SimulatedAdNetwork& network() { return network_; }
     bool NetworkUnreachable();
-    void FailNextLoad(AdKind kind) { ++failNext_[static_cast<size_t>(kind)]; }
     std::vector<std::string> Describe() const;
     // Closes the full-screen ad; `watched`: a rewarded ad was watched to its
     // end first, so it pays before it closes.
@@ -118,20 +110,13 @@ private:
         Reward reward;
         std::function<void(std::unique_ptr<AppOpenAd>, const AdError*)> appOpenCompletion;
     };
-    struct Task {
-        double due;
-        uint64_t seq;
-        std::function<void()> work;
-    };
-
     // Work for the SDK thread at `due` (SDK clock).
-    void At(double due, std::function<void()> work);
+    void At(double due, std::function<void()> work) { scheduler_.At(due, std::move(work)); }
     // Raises an ad event as the profile says: here on the SDK thread, or
     // through the main-thread hand-off.
     void Deliver(std::function<void()> raise);
     template <class T, class F>
     void Raise(uint64_t id, F&& fn);
-    void Run();
     Slot* Find(uint64_t id);
     const Slot* Find(uint64_t id) const;
     void CompleteLoad(uint64_t id, uint64_t serial, bool ok, AdError error);
@@ -140,29 +125,18 @@ private:
     void Grant(uint64_t id);
     void Close(uint64_t id);
     void ReportBannerImpression(uint64_t id);
-    float Draw01();
-    double Latency(bool test);
 
     PlatformServices& services_;
-    std::mt19937 rng_;
-
-    mutable std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    std::vector<Task> tasks_;  // a heap, earliest (due, seq) on top
-    uint64_t nextSeq_ = 0;
-    double horizon_ = 0;
-    double taskTime_ = 0;
-    bool open_ = false;
-    bool stop_ = false;
-    std::thread thread_;
+    SimulatedAdNetwork network_;
 
     std::map<uint64_t, Slot> slots_;  // ordered by id: creation order
     uint64_t nextId_ = 0;
     uint64_t fullScreen_ = 0;  // the ad on screen, 0 for none
-    std::array<int, 4> failNext_{};
     bool initialized_ = false;
     std::vector<std::pair<int, std::function<void(AppState)>>> appStateHandlers_;
     int nextHandle_ = 0;
+    // Last, so it goes first: its thread stops before the state it works on.
+    AdScheduler scheduler_;
 };
 
 }  // namespace sq

@@ -363,6 +363,33 @@ TEST_F(AdsTest, DeviceReachabilityAndTheAdNetworkAreSeparate)
     EXPECT_EQ(load(), "loaded");
 }
 
+// The overlay an interstitial shows on the 1280x720 screen: a 64-pixel close
+// button 16 pixels in from the top right corner, live after 5 s.
+TEST_F(AdsTest, InterstitialOverlayClosesFromItsButtonOnceItShows)
+{
+    InterstitialAd ad(kTestBanner);
+    ad.LoadAd({});
+    Frames(30);
+    ad.Show();
+    Frames(120);  // 2 s
+    auto o = AdNetwork::overlay();
+    ASSERT_TRUE(o);
+    EXPECT_NEAR(o->secondsUntilClose, 3, 0.02f);
+    EXPECT_FLOAT_EQ(o->closeX, 1280 - 16 - 64);
+    EXPECT_FLOAT_EQ(o->closeY, 720 - 16 - 64);
+    const Vector2 onClose{1280 - 16 - 32, 720 - 16 - 32};
+    EXPECT_TRUE(AdNetwork::HandleOverlayPointer(onClose));  // taken, but too early to close
+    EXPECT_TRUE(AdNetwork::HandleOverlayPointer({100, 100}));
+    Frames(1);
+    EXPECT_TRUE(Screen::overlayShown());
+    Frames(181);
+    EXPECT_TRUE(AdNetwork::HandleOverlayPointer(onClose));
+    Frames(1);
+    EXPECT_FALSE(Screen::overlayShown());
+    EXPECT_FALSE(AdNetwork::overlay());
+    EXPECT_FALSE(AdNetwork::HandleOverlayPointer(onClose));
+}
+
 #if SQ_DEVELOPMENT_BUILD
 // A handler raised on the SDK's thread that touches the world passes every
 // run in which the threads do not happen to meet; the check makes it fail
