@@ -161,7 +161,7 @@ for k in range(3):
 p1 = node("SnakeSelection", [stretch()], [
     node("TopBar", [rect((0, 0), (0, 180), (0, 1), (1, 1), (0.5, 1)), image(SHADE, False)]),
     corner(button("BackBtn", "<", ["MenuSnake.BackToMenu"], (40, -20), (140, 140), GREY, font=64), (0, 1), (0, 1)),
-    text_node("Heading", "CHOOSE YOUR SNAKE", (0, -90), (900, 100), 56, True, amin=(0.5, 1)),
+    text_node("Heading", "CHOOSE YOUR SNAKE", (-40, -90), (480, 100), 42, True, amin=(0.5, 1)),
     corner(coin_badge(coins_texts, "SnakeSelection"), (1, 1), (1, 1)),
     node("InfoBox", [rect((0, -260), (640, 200), (0.5, 1)), image(SHADE, False, "UICard")], [
         node("Frame", [stretch(), image(CLEAR, False)]),
@@ -212,9 +212,9 @@ for mi, mode in enumerate(MODES):
                     node("Killed", [rect((0, -95), (190, 44)), image(RED, False)], [
                         node("Label", [stretch(), label("ALL KILLED", 24, True)])], active=False)]
             if level > 1:
-                kids.append(node("Upcoming", [stretch(), image([0, 0, 0, 0.55], False)], [
-                    node("Padlock", [rect((0, 0), (70, 70)), image([0.9, 0.9, 0.9, 1], False)])]))
-            buttons.append(node(f"Level{level}", [rect((x, y), (190, 190)), image(MODE_COLORS[mode]),
+                kids.append(node("Upcoming", [stretch(), image([0, 0, 0, 0.55], False, "UICard")], [
+                    node("Padlock", [rect((0, 0), (70, 70)), image([0.9, 0.9, 0.9, 1], False, "UICircle")])]))
+            buttons.append(node(f"Level{level}", [rect((x, y), (190, 190)), image(MODE_COLORS[mode], sprite="UICard"),
                                                   {"type": "Button", "interactable": False,
                                                    "onClick": [f"MenuSnake.LevelSelection({level})"]},
                                                   {"type": "Animator", "enabled": False}], kids))

@@ -294,11 +294,15 @@ int PlayWindowed(Engine& engine, Window& window)
     rs.SetContinuous(true);
     SceneManager::LoadScene(0);
     Clock::time_point last = Clock::now();
+    int shownWidth = 0, shownHeight = 0;
     while (!Application::quitRequested()) {
         if (!window.PumpEvents(engine.input())) break;
-        if (window.width() != Screen::width() || window.height() != Screen::height()) {
-            if (window.width() > 0 && window.height() > 0)
-                Screen::SetDisplay(window.width(), window.height());
+        // A resized window is a new display; the game's own resolution
+        // setting otherwise stands and is stretched over the window.
+        if (window.width() != shownWidth || window.height() != shownHeight) {
+            shownWidth = window.width();
+            shownHeight = window.height();
+            if (shownWidth > 0 && shownHeight > 0) Screen::SetDisplay(shownWidth, shownHeight);
         }
         rs.SetTargetSize(window.width(), window.height());
         rs.SetQualityLevel(QualitySettings::GetQualityLevel());

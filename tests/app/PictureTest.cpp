@@ -22,6 +22,7 @@
 #include "platform/storage/AppPaths.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/window/Window.h"
@@ -206,7 +207,12 @@ TEST_F(PictureTest, ALevelShowsSkyLitGroundTheSnakeAndTheHud)
     const Image* health = At<Image>("/Canvas/GamePlayPanel/HealthBar");
     const Image* shield = At<Image>("/Canvas/GamePlayPanel/ShieldBar");
     ASSERT_TRUE(health && shield);
-    auto meanIn = [&](const Rect& r) {
+    // Canvases lay out on the game's drawing resolution, stretched over the picture.
+    const float sx = static_cast<float>(kWidth) / static_cast<float>(Screen::width());
+    const float sy = static_cast<float>(kHeight) / static_cast<float>(Screen::height());
+    auto toPicture = [&](const Rect& r) { return Rect{r.x * sx, r.y * sy, r.width * sx, r.height * sy}; };
+    auto meanIn = [&](const Rect& screen) {
+        const Rect r = toPicture(screen);
         return shot.Mean(r.center().x / kWidth - 0.01f, 1 - r.center().y / kHeight - 0.005f,
                          r.center().x / kWidth + 0.01f, 1 - r.center().y / kHeight + 0.005f);
     };
@@ -218,11 +224,18 @@ TEST_F(PictureTest, ALevelShowsSkyLitGroundTheSnakeAndTheHud)
     // The snake near the middle: hiding it changes the picture there.
     const std::vector<MeshRenderer*> snake = player->GetComponentsInChildren<MeshRenderer>();
     ASSERT_FALSE(snake.empty());
+    // With the HUD hidden, which covers the middle on small drawing resolutions.
+    Canvas* hud[2] = {At<Canvas>("/Canvas"), At<Canvas>("/HUDCanvas")};
+    for (Canvas* c : hud)
+        if (c) c->setEnabled(false);
+    const Pixels withSnake = Capture();
     for (MeshRenderer* r : snake) r->setEnabled(false);
     const Pixels noSnake = Capture();
     for (MeshRenderer* r : snake) r->setEnabled(true);
+    for (Canvas* c : hud)
+        if (c) c->setEnabled(true);
     const Rect middle{kWidth * 0.3f, kHeight * 0.3f, kWidth * 0.4f, kHeight * 0.4f};
-    EXPECT_GT(Differing(shot, noSnake, middle), 500);
+    EXPECT_GT(Differing(withSnake, noSnake, middle), 500);
 
     // The countdown's label is drawn where its text sits: hiding the text changes exactly there.
     Text* timer = At<Text>("/Canvas/GamePlayPanel/TimerText");
@@ -230,7 +243,7 @@ TEST_F(PictureTest, ALevelShowsSkyLitGroundTheSnakeAndTheHud)
     timer->setEnabled(false);
     const Pixels noTimer = Capture();
     timer->setEnabled(true);
-    EXPECT_GT(Differing(shot, noTimer, timer->GetScreenRect()), 30);
+    EXPECT_GT(Differing(shot, noTimer, toPicture(timer->GetScreenRect())), 30);
     const Rect farFromTimer{0, 0, kWidth * 0.25f, kHeight * 0.25f};
     EXPECT_EQ(Differing(shot, noTimer, farFromTimer), 0);
 }

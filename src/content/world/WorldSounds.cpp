@@ -47,13 +47,19 @@ void AddBird(Buffer& b, WorldRandom& r, float at, float pitch, float amp)
     }
 }
 
+// A breeze with `birds` birds singing in it between `low` and `high` Hz.
+void AddMeadow(Buffer& b, WorldRandom& r, float windAmp, int gusts, int birds, float low, float high, float amp)
+{
+    AddWind(b, r, 150, 1200, windAmp, gusts);
+    for (int i = 0; i < birds; ++i)
+        AddBird(b, r, r.Range(0, kLoop), r.Range(low, high), amp);
+}
+
 std::unique_ptr<AudioClip> Forest()
 {
     Buffer b(kLoop, true);
     WorldRandom r(11);
-    AddWind(b, r, 200, 1400, 0.16f, 9);
-    for (int i = 0; i < 9; ++i)
-        AddBird(b, r, r.Range(0, kLoop), r.Range(2600, 4200), 0.10f);
+    AddMeadow(b, r, 0.16f, 9, 9, 2600, 4200, 0.10f);
     return Finish("ambient_forest", b, -9.0f);
 }
 
@@ -73,9 +79,7 @@ std::unique_ptr<AudioClip> Story()
 {
     Buffer b(kLoop, true);
     WorldRandom r(37);
-    AddWind(b, r, 150, 1000, 0.10f, 6);
-    for (int i = 0; i < 6; ++i)
-        AddBird(b, r, r.Range(0, kLoop), r.Range(2200, 3600), 0.08f);
+    AddMeadow(b, r, 0.10f, 6, 6, 2200, 3600, 0.08f);
     // Hens: short nasal clucks in little runs.
     for (int run = 0; run < 4; ++run) {
         const float at = r.Range(0, kLoop);

@@ -20,11 +20,8 @@ Component::~Component()
                      static_cast<Component*>(nullptr));
         std::replace(e->startBuffer_.begin(), e->startBuffer_.end(), this, static_cast<Component*>(nullptr));
     }
-    e->StopSequencesOf(*this);
-    // The runner is gone: drop the entries for good (their frames are freed).
-    for (auto& s : e->sequences_) {
-        if (s.runner == this) s.runner = nullptr;
-    }
+    // The runner is gone: drop its entries for good (their frames are freed).
+    e->scheduler().ForgetRunner(*this);
 }
 
 const TypeInfo& Component::type() const
@@ -67,12 +64,12 @@ bool Component::isActiveAndEnabled() const
 
 void Component::StartCoroutine(Coroutine sequence)
 {
-    Engine::current().StartSequence(*this, std::move(sequence));
+    Engine::current().scheduler().StartSequence(*this, std::move(sequence));
 }
 
 void Component::StopAllCoroutines()
 {
-    Engine::current().StopSequencesOf(*this);
+    Engine::current().scheduler().StopSequencesOf(*this);
 }
 
 namespace {
@@ -101,7 +98,7 @@ void Component::Invoke(std::string_view operation, float delay)
     const OperationInfo* op = FindCallable(*this, operation);
     if (!op) return;
     Engine& e = Engine::current();
-    e.invokes_.push_back({Ref<Component>(this), op, e.gameTime_ + std::max(0.0f, delay), 0.0f, false});
+    e.scheduler().Invoke(*this, *op, e.gameTime() + std::max(0.0f, delay), 0.0f);
 }
 
 void Component::InvokeRepeating(std::string_view operation, float delay, float repeatRate)
@@ -113,37 +110,27 @@ void Component::InvokeRepeating(std::string_view operation, float delay, float r
         return;
     }
     Engine& e = Engine::current();
-    e.invokes_.push_back({Ref<Component>(this), op, e.gameTime_ + std::max(0.0f, delay), repeatRate, false});
+    e.scheduler().Invoke(*this, *op, e.gameTime() + std::max(0.0f, delay), repeatRate);
 }
 
 void Component::CancelInvoke()
 {
-    for (auto& i : Engine::current().invokes_) {
-        if (i.target.get() == this) i.cancelled = true;
-    }
+    Engine::current().scheduler().CancelInvokes(*this, {});
 }
 
 void Component::CancelInvoke(std::string_view operation)
 {
-    for (auto& i : Engine::current().invokes_) {
-        if (i.target.get() == this && i.operation->name == operation) i.cancelled = true;
-    }
+    if (!operation.empty()) Engine::current().scheduler().CancelInvokes(*this, operation);
 }
 
 bool Component::IsInvoking() const
 {
-    for (auto& i : Engine::current().invokes_) {
-        if (!i.cancelled && i.target.get() == this) return true;
-    }
-    return false;
+    return Engine::current().scheduler().IsInvoking(*this, {});
 }
 
 bool Component::IsInvoking(std::string_view operation) const
 {
-    for (auto& i : Engine::current().invokes_) {
-        if (!i.cancelled && i.target.get() == this && i.operation->name == operation) return true;
-    }
-    return false;
+    return !operation.empty() && Engine::current().scheduler().IsInvoking(*this, operation);
 }
 
 }  // namespace sq

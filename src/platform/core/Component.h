@@ -18,8 +18,8 @@ class Collision;
 class ControllerColliderHit;
 
 // A behaviour attached to a game object. The engine calls the lifecycle hooks
-// below in the order of the frame; every call within one phase runs in scene
-// order, then creation order.
+// below in the order of the frame; every call within one phase runs in the
+// order the components were created (dispatch order, see Engine).
 class Component : public Object {
 public:
     Component() = default;

@@ -12,16 +12,13 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
-#include "platform/reflect/SceneFile.h"
 #include "platform/storage/PlayerPrefs.h"
 
 namespace sq {
 
 namespace {
 Engine* g_current = nullptr;
-// Times are sums of float deltas; a tiny tolerance keeps a wait of exactly
-// N frames from slipping to N + 1 through rounding.
-constexpr double kTimeEpsilon = 1e-6;
+constexpr double kTimeEpsilon = Scheduler::kTimeEpsilon;
 // Components sit apart on the heap, so a pass over thousands of them waits on
 // memory far more than it computes; asking for the one this many places
 // ahead lets those waits overlap instead of queueing one after another.
@@ -62,8 +59,6 @@ Engine::Engine(EngineOptions options) : options_(std::move(options))
     active_ = activeOwned_.get();
     for (auto& list : lists_)
         list.items.reserve(1024);
-    sequences_.reserve(256);
-    invokes_.reserve(256);
 }
 
 Engine::~Engine()
@@ -74,10 +69,7 @@ Engine::~Engine()
     DestroyScene(*templates_);
     // After the objects, whose OnDestroy may still write.
     SavePreferences();
-    for (auto& e : sequences_) {
-        if (e.handle) e.handle.destroy();
-    }
-    sequences_.clear();
+    scheduler_.DestroyAllSequences();
     for (auto& s : subsystems_)
         s.reset();
     g_current = nullptr;
@@ -176,8 +168,8 @@ void Engine::Frame(float realDelta)
     DispatchStarted(kUpdate, [](Component& c) { c.Update(); });
 
     // 6. Delayed calls. 7. Timed sequences.
-    RunInvokes();
-    RunSequences(false);
+    scheduler_.RunInvokes(gameTime_);
+    scheduler_.RunSequences(false, gameTime_, realTime_);
 
     // 8. Animators, navigation agents, particle systems.
     for (SubsystemSlot slot :
@@ -197,8 +189,8 @@ void Engine::Frame(float realDelta)
     // 11. End of frame: end-of-frame waits, then removals (last, so that
     // nothing a callback of this frame still holds disappears under it), then
     // the per-frame input flags.
-    RunSequences(true);
-    ProcessDestroys();
+    scheduler_.RunSequences(true, gameTime_, realTime_);
+    scheduler_.RunDestroys(gameTime_);
     Compact();
     input_.EndFrame();
 }
@@ -254,129 +246,6 @@ void Engine::RunStarts()
             }
         }
         startBuffer_.clear();
-    }
-}
-
-void Engine::RunInvokes()
-{
-    const size_t n = invokes_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (invokes_[i].cancelled) continue;
-        Component* target = invokes_[i].target.get();
-        if (!target) {
-            invokes_[i].cancelled = true;
-            continue;
-        }
-        if (gameTime_ + kTimeEpsilon < invokes_[i].due) continue;
-        const OperationInfo* op = invokes_[i].operation;
-        if (invokes_[i].repeat > 0) {
-            invokes_[i].due += invokes_[i].repeat;
-        } else {
-            invokes_[i].cancelled = true;
-        }
-        // The call may add delayed calls (the vector may move); nothing of
-        // the entry is used after it.
-        op->invoke(*op, static_cast<Object*>(target), nullptr, nullptr);
-    }
-    invokes_.erase(
-        std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.cancelled; }),
-        invokes_.end());
-}
-
-bool Engine::AdvanceSequence(Coroutine::Handle h, bool endOfFrame)
-{
-    auto& p = h.promise();
-    if (!p.ObjectsAlive()) return false;  // its component, or an object it was given, is gone: stop
-    bool due = false;
-    switch (p.wait) {
-        case WaitKind::Sequence:
-            // An inner sequence whose component is gone can never end; the outer stops with it.
-            if (!p.inner.done() && !AdvanceSequence(p.inner, endOfFrame)) return false;
-            due = p.inner.done();
-            break;
-        case WaitKind::EndOfFrame:
-            due = endOfFrame;
-            break;
-        case WaitKind::NextFrame:
-            due = !endOfFrame && Time::frameCount > p.waitFrame;
-            break;
-        case WaitKind::GameTime:
-            due = !endOfFrame && Time::frameCount > p.waitFrame && gameTime_ + kTimeEpsilon >= p.wakeAt;
-            break;
-        case WaitKind::RealTime:
-            due = !endOfFrame && Time::frameCount > p.waitFrame && realTime_ + kTimeEpsilon >= p.wakeAt;
-            break;
-        case WaitKind::Until:
-            due = !endOfFrame && Time::frameCount > p.waitFrame && (*p.until)();
-            break;
-        case WaitKind::None:
-            due = !endOfFrame;
-            break;
-    }
-    if (due) {
-        p.wait = WaitKind::None;
-        h.resume();
-    }
-    return true;
-}
-
-void Engine::RunSequences(bool endOfFrame)
-{
-    ++sequenceDepth_;
-    for (size_t i = 0; i < sequences_.size(); ++i) {
-        if (sequences_[i].stopped || !sequences_[i].handle) continue;
-        Coroutine::Handle h = sequences_[i].handle;
-        executing_.push_back(h);
-        const bool alive = AdvanceSequence(h, endOfFrame);
-        executing_.pop_back();
-        if (!alive || h.done() || sequences_[i].stopped) {
-            h.destroy();
-            sequences_[i].handle = {};
-            sequences_[i].stopped = true;
-        }
-    }
-    --sequenceDepth_;
-    if (sequenceDepth_ == 0) {
-        sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
-                                        [](const SequenceEntry& e) { return e.stopped; }),
-                         sequences_.end());
-    }
-}
-
-void Engine::StartSequence(Component& runner, Coroutine sequence)
-{
-    if (!runner.attached() || !runner.gameObject().activeInHierarchy()) {
-        Debug::LogWarning("A timed sequence could not be started because its runner's object is inactive",
-                          &runner);
-        return;
-    }
-    Coroutine::Handle h = sequence.Release();
-    if (!h) return;
-    sequences_.push_back({h, &runner, false});
-    const size_t index = sequences_.size() - 1;
-    // Runs to its first wait at once, as the caller expects.
-    ++sequenceDepth_;
-    executing_.push_back(h);
-    h.resume();
-    executing_.pop_back();
-    --sequenceDepth_;
-    if (h.done() || sequences_[index].stopped) {
-        h.destroy();
-        sequences_[index].handle = {};
-        sequences_[index].stopped = true;
-    }
-}
-
-void Engine::StopSequencesOf(Component& runner)
-{
-    for (auto& e : sequences_) {
-        if (e.runner != &runner || e.stopped) continue;
-        e.stopped = true;
-        // A sequence that is running right now is destroyed once it yields.
-        if (std::find(executing_.begin(), executing_.end(), e.handle) == executing_.end() && e.handle) {
-            e.handle.destroy();
-            e.handle = {};
-        }
     }
 }
 
@@ -445,7 +314,7 @@ void Engine::Deactivate(GameObject& root)
         Component* c = root.components_[i].get();
         if (c == root.transform_) continue;
         if (c->onEnabled_) DisableComponent(*c);
-        StopSequencesOf(*c);
+        scheduler_.StopSequencesOf(*c);
     }
     for (size_t i = 0; i < root.transform_->children_.size(); ++i) {
         GameObject& child = root.transform_->children_[i]->gameObject();
@@ -489,7 +358,7 @@ void Engine::DestroyNow(Component& c)
     c.destroying_ = true;
     if (c.onEnabled_) DisableComponent(c);
     if (c.awoken_) c.OnDestroy();
-    StopSequencesOf(c);
+    scheduler_.StopSequencesOf(c);
     if (!c.attached()) return;
     auto& list = c.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
@@ -527,7 +396,7 @@ void Engine::DestroyNow(GameObject& go)
             if (c->destroying_) continue;
             c->destroying_ = true;
             if (c->awoken_) c->OnDestroy();
-            StopSequencesOf(*c);
+            scheduler_.StopSequencesOf(*c);
         }
     }
     AfterTeardown();
@@ -578,7 +447,7 @@ void Engine::DestroyScene(Scene& scene)
             if (c->destroying_) continue;
             c->destroying_ = true;
             if (c->awoken_) c->OnDestroy();
-            StopSequencesOf(*c);
+            scheduler_.StopSequencesOf(*c);
         }
     }
     AfterTeardown();
@@ -620,25 +489,6 @@ void Engine::MoveToScene(GameObject& root, Scene& to)
     objects.erase(keep, objects.end());
     from.roots_.erase(std::remove(from.roots_.begin(), from.roots_.end(), &root), from.roots_.end());
     to.roots_.push_back(&root);
-}
-
-void Engine::ProcessDestroys()
-{
-    for (auto& d : delayedDestroys_) {
-        if (d.object && gameTime_ + kTimeEpsilon >= d.due) {
-            destroyQueue_.push_back(d.object);
-            d.object = nullptr;
-        }
-    }
-    delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                          [](const DelayedDestroy& d) { return !d.object; }),
-                           delayedDestroys_.end());
-    // Destroying may queue more (OnDestroy destroying others); take them too.
-    for (size_t i = 0; i < destroyQueue_.size(); ++i) {
-        Object* o = destroyQueue_[i].get();
-        if (o) DestroyImmediate(*o);
-    }
-    destroyQueue_.clear();
 }
 
 void Engine::Unregister(Component& c)
@@ -739,7 +589,13 @@ bool Engine::LoadNow(int buildIndex, const std::vector<SceneOverride>& overrides
         // The loader reports its own errors; this only keeps a fault in it
         // from leaving the batch open and the half-built scene as the target.
         try {
-            ok = SceneFile::Build(options_.assetsDir + "/" + entry.file, overrides, &error);
+            const SceneManager::FileLoader& load = SceneManager::fileLoader();
+            if (load) {
+                ok = load(options_.assetsDir + "/" + entry.file, overrides, &error);
+            } else {
+                ok = false;
+                error = "no scene file reader is installed";
+            }
         } catch (const std::exception& e) {
             ok = false;
             error = entry.file + ": " + e.what();

@@ -9,6 +9,7 @@
 
 #include "platform/core/Coroutine.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Scheduler.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Subsystem.h"
 #include "platform/input/Input.h"
@@ -29,6 +30,26 @@ struct EngineOptions {
 // facades of game code (Time, Input, SceneManager, GameObject::Find, ...) act
 // on it. The caller of Frame gives the real time that passed, so the engine
 // never reads a clock and a run with the same inputs is the same run.
+//
+// Two orders, on purpose not one:
+// - Dispatch order (Awake/OnEnable at batch close, Start, FixedUpdate,
+//   Update, LateUpdate, focus calls) is the order components were created,
+//   across every loaded scene: a component joins the end of the lists once
+//   and keeps its place, so a pass is a walk over an array and adding or
+//   removing one during a pass costs nothing.
+// - Find order (GameObject::Find, FindObjectOfType, AllObjects, the console's
+//   `Type`) is scene order: the active scene, then the one kept across
+//   loads; within a scene, the order its objects were created (a scene file's
+//   order), and on an object the order of its components.
+// They agree for the objects of one scene whose components were added when
+// the object was made, which is every scene file. They differ for an object
+// kept across loads (it dispatches before the new scene's objects but is found
+// after them) and for a component added to an older object later (it
+// dispatches after everything made before it). Making dispatch follow scene
+// order would re-sort the lists on every load, DontDestroyOnLoad and late
+// AddComponent; making Find follow creation order would let a kept object
+// shadow the active scene's. Game code must not rely on either order between
+// objects of different scenes.
 class Engine {
 public:
     explicit Engine(EngineOptions options = {});
@@ -87,6 +108,9 @@ public:
     // Components alive, for tests and the console.
     size_t componentCount() const;
 
+    // Timed sequences, delayed calls and removals.
+    Scheduler& scheduler() { return scheduler_; }
+
     // Game and real time as the scheduler counts them (doubles: no drift over a long run).
     double gameTime() const { return gameTime_; }
     double realTime() const { return realTime_; }
@@ -96,26 +120,9 @@ private:
     friend class GameObject;
     friend class SceneManager;
     friend class Transform;
-    friend void Destroy(Object&, float);
     friend void DestroyImmediate(Object&);
     friend void DontDestroyOnLoad(GameObject&);
 
-    struct SequenceEntry {
-        Coroutine::Handle handle;
-        Component* runner;
-        bool stopped;
-    };
-    struct InvokeEntry {
-        Ref<Component> target;
-        const OperationInfo* operation;
-        double due;
-        float repeat;  // 0: once
-        bool cancelled;
-    };
-    struct DelayedDestroy {
-        Ref<Object> object;
-        double due;
-    };
     struct PendingLoad {
         int buildIndex = -1;
         std::shared_ptr<AsyncOperation> operation;  // null for a plain load
@@ -135,8 +142,6 @@ private:
     // Tells the subsystems that a teardown walk is over (Subsystem::AfterTeardown).
     void AfterTeardown();
     void DestroyNow(Component& c);
-    void StopSequencesOf(Component& runner);
-    void StartSequence(Component& runner, Coroutine sequence);
 
     // Frame phases.
     // Calls `hook` on every enabled, started component in dispatch order.
@@ -153,10 +158,6 @@ private:
     void Unregister(Component& c);
     void RunFixedSteps();
     void RunStarts();
-    void RunInvokes();
-    void RunSequences(bool endOfFrame);
-    bool AdvanceSequence(Coroutine::Handle h, bool endOfFrame);
-    void ProcessDestroys();
     void ApplyPendingLoad();
     void Compact();
 
@@ -181,11 +182,7 @@ private:
     std::vector<Ref<Component>> batchComponents_;
     int batchDepth_ = 0;
 
-    std::vector<SequenceEntry> sequences_;
-    std::vector<InvokeEntry> invokes_;
-    std::vector<DelayedDestroy> delayedDestroys_;
-    std::vector<Ref<Object>> destroyQueue_;
-    std::vector<Coroutine::Handle> executing_;  // sequences inside resume(), never destroyed there
+    Scheduler scheduler_;
 
     std::vector<BuildEntry> buildList_;
     std::vector<SceneOverride> nextOverrides_;
@@ -197,7 +194,6 @@ private:
     // Fixed time is fixedTimeBase_ + fixedSteps_ * fixedStepOfCount_.
     double fixedTimeBase_ = 0, fixedStepOfCount_ = 0;
     int64_t fixedSteps_ = 0;
-    int sequenceDepth_ = 0;
 };
 
 }  // namespace sq

@@ -185,9 +185,9 @@ void Destroy(Object& object, float delaySeconds)
     MainThread::Check("Destroy");
     Engine& e = Engine::current();
     if (delaySeconds > 0) {
-        e.delayedDestroys_.push_back({Ref<Object>(&object), e.gameTime_ + delaySeconds});
+        e.scheduler().DestroyLater(object, e.gameTime() + delaySeconds);
     } else {
-        e.destroyQueue_.emplace_back(&object);
+        e.scheduler().DestroyAtEndOfFrame(object);
     }
 }
 

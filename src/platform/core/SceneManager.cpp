@@ -1,13 +1,37 @@
 #include "platform/core/SceneManager.h"
 
-#include <nlohmann/json.hpp>
-
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/reflect/TypeInfo.h"
 #include "platform/storage/FileSystem.h"
+#include "platform/storage/JsonUtility.h"
 
 namespace sq {
+
+namespace {
+// "assets/build.json": {"scenes": [{"name": "Menu", "file": "scenes/Menu.scene"}, ...]}.
+struct BuildListScene {
+    std::string name;
+    std::string file;
+    static void Reflect(Reflector& r)
+    {
+        r.Field("name", &BuildListScene::name);
+        r.Field("file", &BuildListScene::file);
+    }
+};
+struct BuildListFile {
+    std::vector<BuildListScene> scenes;
+    bool hasScenes = false;  // set through the property when the member is there at all
+    const std::vector<BuildListScene>& getScenes() const { return scenes; }
+    void setScenes(const std::vector<BuildListScene>& s)
+    {
+        scenes = s;
+        hasScenes = true;
+    }
+    static void Reflect(Reflector& r) { r.Property("scenes", &BuildListFile::getScenes, &BuildListFile::setScenes); }
+};
+}  // namespace
 
 void SceneManager::LoadScene(int buildIndex)
 {
@@ -44,6 +68,24 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
         return op;
     }
     return LoadSceneAsync(index);
+}
+
+namespace {
+SceneManager::FileLoader& TheFileLoader()
+{
+    static SceneManager::FileLoader loader;
+    return loader;
+}
+}  // namespace
+
+void SceneManager::SetFileLoader(FileLoader loader)
+{
+    TheFileLoader() = std::move(loader);
+}
+
+const SceneManager::FileLoader& SceneManager::fileLoader()
+{
+    return TheFileLoader();
 }
 
 Scene& SceneManager::GetActiveScene()
@@ -89,19 +131,18 @@ bool SceneManager::ReadBuildList(const std::string& assetsDir, std::string* erro
         if (error) *error = path + ": " + why;
         return false;
     }
-    auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+    BuildListFile doc;
+    if (!JsonUtility::FromJsonOverwrite(text, doc, &why) || !doc.hasScenes) {
         if (error) *error = path + ": expected {\"scenes\": [{\"name\": ..., \"file\": ...}, ...]}";
         return false;
     }
     std::vector<BuildEntry> entries;
-    for (const auto& s : doc["scenes"]) {
-        if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("file") ||
-            !s["file"].is_string()) {
+    for (const BuildListScene& scene : doc.scenes) {
+        if (scene.name.empty() || scene.file.empty()) {
             if (error) *error = path + ": every scene needs a \"name\" and a \"file\"";
             return false;
         }
-        entries.push_back({s["name"].get<std::string>(), s["file"].get<std::string>(), nullptr});
+        entries.push_back({scene.name, scene.file, nullptr});
     }
     SetBuildList(std::move(entries));
     return true;

@@ -69,6 +69,15 @@ public:
     static int BuildIndexOf(std::string_view name);
     // Overrides applied to the next scene load only.
     static void SetNextLoadOverrides(std::vector<SceneOverride> overrides);
+
+    // Builds the objects of a scene file (under the assets folder) into the
+    // scene being loaded; false with the reason. The engine knows no file
+    // format: the reflection layer installs its reader at start-up
+    // (RegisterEngineTypes), and a test may install its own.
+    using FileLoader =
+        std::function<bool(const std::string& path, const std::vector<SceneOverride>& overrides, std::string* error)>;
+    static void SetFileLoader(FileLoader loader);
+    static const FileLoader& fileLoader();
 };
 
 }  // namespace sq

@@ -5,7 +5,9 @@
 #include "platform/core/Sprite.h"
 #include "platform/core/Texture.h"
 #include "platform/core/Transform.h"
+#include "platform/core/SceneManager.h"
 #include "platform/reflect/AssetResolvers.h"
+#include "platform/reflect/SceneFile.h"
 #include "platform/reflect/TypeInfo.h"
 
 namespace sq {
@@ -13,6 +15,8 @@ namespace sq {
 void RegisterEngineTypes()
 {
     TypeRegistry::Register<Transform>();
+    // The engine builds scene files through this reader; core knows no file format.
+    SceneManager::SetFileLoader(&SceneFile::Build);
     // Scene files name textures and sprites ("skin": "SnakeSkin2").
     AssetResolvers::Register("Texture",
                              [](std::string_view n) -> Object* { return Assets::Named<Texture>(n); });

@@ -11,8 +11,8 @@ class Engine;
 // its name, tag, layer, active flag and local pose, and every component's type,
 // enabled flag and reflected fields as their text. Two runs that end in the
 // same state give the same number, so a replayed recording can be checked
-// against the run it was recorded from. References count by the path of their
-// target, so the number does not depend on how objects were numbered.
+// against the run it was recorded from. References count by their target's
+// instance id: the same build replaying the same run numbers objects alike.
 uint64_t StateHash(const Engine& engine);
 
 }  // namespace sq

@@ -21,6 +21,9 @@ struct RenderFrame {
     LightState light;
     RenderQuality quality;
     int width = 0, height = 0;  // pixels of the target
+    // The screen size the canvases are laid out in (the game's drawing
+    // resolution); stretched over the target when it differs.
+    int uiWidth = 0, uiHeight = 0;
 };
 
 // Where frames go: the GPU (render/gl) or nowhere (render/null, for tests and

@@ -189,13 +189,17 @@ void RenderSystem::Draw()
     frame.quality = quality_;
     frame.width = width;
     frame.height = height;
+    frame.uiWidth = Screen::width() > 0 ? Screen::width() : width;
+    frame.uiHeight = Screen::height() > 0 ? Screen::height() : height;
     backend_->Render(frame);
 }
 
 void RenderSystem::LateFrame(float)
 {
+    // Runs that draw on demand bring the world up to date when they draw.
+    if (!continuous_) return;
     Sync();
-    if (continuous_) Draw();
+    Draw();
 }
 
 void RenderSystem::DrawNow()

@@ -43,7 +43,7 @@ public:
     const RenderQuality& quality() const { return quality_; }
 
     // Draw every frame (the player's window), or only on DrawNow (scripts,
-    // which take pictures now and then); the world is kept current either way.
+    // which take pictures now and then, and pay for the render world only then).
     void SetContinuous(bool on) { continuous_ = on; }
 
     // The size frames are drawn at; 0 x 0 follows the screen.

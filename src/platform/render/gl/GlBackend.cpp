@@ -603,7 +603,8 @@ void GlBackend::Render(const RenderFrame& frame)
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(s.ui.id);
-        glUniform2f(s.ui.Uniform("uScreen"), static_cast<float>(frame.width), static_cast<float>(frame.height));
+        glUniform2f(s.ui.Uniform("uScreen"), static_cast<float>(frame.uiWidth > 0 ? frame.uiWidth : frame.width),
+                    static_cast<float>(frame.uiHeight > 0 ? frame.uiHeight : frame.height));
         glUniform1i(s.ui.Uniform("uTexture"), 0);
         glBindVertexArray(s.uiVao);
         const UiDrawList& ui = *frame.ui;
