@@ -375,8 +375,8 @@ def display_snake(s, active):
     radii[-1] = 0.0
     body = node("Body", [{"type": "Tube", "points": [f"/SnakeModels/Turntable/Snake{s}/Body/P{i}" for i in range(n)],
                           "radii": radii, "sides": 14, "subdivisions": 5},
-                         {"type": "MeshRenderer", "material": {"color": BODY_COLORS[s - 1],
-                                                               "mainTexture": f"SnakeSkin{s}_1"}}], points)
+                         {"type": "MeshRenderer", "material": {"color": "#FFFFFF",
+                                                               "mainTexture": f"snake{s}_skin1"}}], points)
     p0 = points[0]["position"]
     head = node("Head", [{"type": "MeshFilter", "procedural": {"shape": "Sphere", "size": [0.3, 0.22, 0.4]}},
                          {"type": "MeshRenderer", "material": {"color": BODY_COLORS[s - 1]}}], [
@@ -394,7 +394,7 @@ def display_snake(s, active):
 snake_table = []
 models = []
 for s, (name, price, locked, skin_prices) in enumerate(SNAKES, start=1):
-    skins = [{"skin": f"SnakeSkin{s}_{k}", "skinSprite": f"SnakeSkin{s}_{k}", "price": p,
+    skins = [{"skin": f"snake{s}_skin{k}", "skinSprite": f"snake{s}_skin{k}", "price": p,
               "isLocked": (k > 1) or locked} for k, p in enumerate(skin_prices, start=1)]
     snake_table.append({"name": name, "snake": f"/SnakeModels/Turntable/Snake{s}", "skins": skins,
                         "price": price, "isLocked": locked})

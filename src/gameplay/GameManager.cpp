@@ -13,9 +13,11 @@
 #include "platform/core/Format.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
+#include "platform/core/Texture.h"
 #include "platform/core/Time.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Application.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "records/Coins.h"
 #include "records/PrefKeys.h"
@@ -55,6 +57,23 @@ SelectedSnake* GameManager::Selected() const
     return dynamic_cast<SelectedSnake*>(currentSnake.get());
 }
 
+void GameManager::WearSkin(Transform& snake, Texture* skin)
+{
+    if (!skin) {
+        Debug::LogWarning("No skin came with the menu's choice: the snake keeps its own", &snake);
+        return;
+    }
+    for (const char* part : {"Model/Head", "Model/Body"}) {
+        Transform* found = snake.Find(part);
+        MeshRenderer* renderer = found ? found->gameObject().GetComponent<MeshRenderer>() : nullptr;
+        if (!renderer) {
+            Debug::LogWarning(Cat("The snake has no ", part, " to wear the skin"), &snake);
+            continue;
+        }
+        renderer->material.SetTexture("_MainTex", skin);
+    }
+}
+
 void GameManager::Awake()
 {
     instance = this;
@@ -72,10 +91,10 @@ void GameManager::Awake()
         settings = currentPlayerData->GetPlayerSettings();
         currentSnakeNo = selections.snakeNo;
         if (Transform* snake = getActiveSnake(); snake && snake->childCount() > 1) {
-            // Child 1 is the model that wears the skin. No renderer takes materials
-            // yet, so the chosen skin texture waits on the carrier.
+            // Child 1 is the model that wears the skin.
             Debug::Log(snake->GetChild(1).gameObject().name, this);
         }
+        if (Transform* snake = getActiveSnake()) WearSkin(*snake, selections.skin.get());
     } else if (testMode) {
         testCarrier_ = std::make_unique<CurrentPlayerData>(gameMode, levelNo, toggleMusic, toggleAutoAttack);
         currentPlayerData = testCarrier_.get();

@@ -21,6 +21,7 @@ class GameMenu;
 class Tutorial;
 class SnakeController;
 class SelectedSnake;
+class Texture;
 
 // The director of the gameplay scene: it starts the chosen snake in the
 // chosen level behind the instructions, keeps the level's coins, runs the win
@@ -101,6 +102,10 @@ public:
     static int32_t TimeBonus(float remainingTime, float draw);
     // a + b held within the 32-bit range, as the wallet adds.
     static int32_t SaturatedSum(int32_t a, int64_t b);
+
+    // Puts the menu's skin on the snake's Model/Head and Model/Body materials;
+    // without a skin, or a part without a renderer, logs and leaves the default.
+    static void WearSkin(Transform& snake, Texture* skin);
 
     // Opens the level after `level` in the carrier's mode, unless a higher one is open already.
     void UpdateLevelInPrefs(int32_t level);

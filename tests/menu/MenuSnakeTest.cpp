@@ -146,7 +146,7 @@ TEST_F(MenuTest, LaunchCarriesPositionPlusOneAndAnUnlockedSkinIntoTheLevel)
     Menu().Buy();  // Cobra: its skin 1 comes with it, skins 2 and 3 stay locked
     Menu().SkinUpdate(3);
     EXPECT_EQ(Menu().selectedSnakeSkinNo, 1);
-    EXPECT_EQ(Menu().selectedSnakeSkin->name, "SnakeSkin2_3");  // shown on the model
+    EXPECT_EQ(Menu().selectedSnakeSkin->name, "snake2_skin3");  // shown on the model
     Menu().BuySkin(2);
     EXPECT_EQ(Menu().selectedSnakeSkinNo, 2);
     Menu().OpenModes();
@@ -159,7 +159,7 @@ TEST_F(MenuTest, LaunchCarriesPositionPlusOneAndAnUnlockedSkinIntoTheLevel)
     const MenuSelections s = CurrentPlayerData::instance->GetSelections();
     EXPECT_EQ(s.snakeNo, 2);
     EXPECT_EQ(s.skinNo, 2);
-    EXPECT_EQ(s.skin->name, "SnakeSkin2_2");
+    EXPECT_EQ(s.skin->name, "snake2_skin2");
     EXPECT_EQ(s.questNo, 1);
     EXPECT_EQ(s.gameMode, "Forest");
     Advance(2.9f);
