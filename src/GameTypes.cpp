@@ -3,10 +3,17 @@
 #include "ads/AdsIds.h"
 #include "ads/GoogleAdMobControllerM.h"
 #include "camera/FixedTouchField.h"
+#include "camera/cameraControl.h"
+#include "camera/cameraFollow.h"
+#include "camera/cameraPivot.h"
+#include "camera/cameraTrigger.h"
 #include "content/animals/AnimalSounds.h"
+#include "content/snake/SnakeSkins.h"
 #include "content/sound/GameSounds.h"
 #include "camera/TouchTranslator.h"
+#include "effects/CoinsCollectSoundManager.h"
 #include "effects/ParticleManager.h"
+#include "effects/SceneSoundManager.h"
 #include "effects/Particles.h"
 #include "effects/SoundManager.h"
 #include "effects/Sound.h"
@@ -56,7 +63,10 @@
 #include "records/UnlockedStats.h"
 #include "settings/Settings.h"
 #include "snake/AutoAttack.h"
+#include "snake/DisplayControllerSnake.h"
+#include "snake/feetik.h"
 #include "snake/HandleParticle.h"
+#include "snake/SnakeBody.h"
 #include "snake/SnakeController.h"
 
 namespace sq {
@@ -98,13 +108,23 @@ void RegisterGameTypes()
     TypeRegistry::Register<TimedText>();
     TypeRegistry::Register<PanelCloser>();
     GameSounds::Register();
+    SnakeSkins::Generate();
     AnimalSounds::Register();
     TypeRegistry::Register<SnakeController>();
     TypeRegistry::Register<AutoAttack>();
     TypeRegistry::Register<HandleParticle>();
+    TypeRegistry::Register<feetik>();
+    TypeRegistry::Register<SnakeBody>();
+    TypeRegistry::Register<DisplayControllerSnake>();
     TypeRegistry::Register<TouchTranslator>();
     TypeRegistry::Register<FixedTouchField>();
+    TypeRegistry::Register<cameraFollow>();
+    TypeRegistry::Register<cameraControl>();
+    TypeRegistry::Register<cameraTrigger>();
+    TypeRegistry::Register<cameraPivot>();
     TypeRegistry::Register<SoundManager>();
+    TypeRegistry::Register<SceneSoundManager>();
+    TypeRegistry::Register<CoinsCollectSoundManager>();
     TypeRegistry::Register<Sounds>();
     TypeRegistry::Register<ParticleManager>();
     TypeRegistry::Register<Particles>();

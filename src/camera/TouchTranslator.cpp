@@ -1,8 +1,31 @@
 #include "camera/TouchTranslator.h"
 
+#include "platform/core/Debug.h"
+#include "platform/core/Mathf.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
 namespace sq {
+
+void TouchTranslator::Start()
+{
+    if (!snakeController) {
+        Debug::LogWarning("Missing Snake Controller in at Start()", this);
+        setEnabled(false);
+    }
+    sensitivity = 1;
+}
+
+void TouchTranslator::LateUpdate()
+{
+    if (!snakeController || snakeController->inputBy != SnakeController::InputDevice::Touch) return;
+    if (!freeLookCam || !touchField) return;
+    time = Time::deltaTime * sensitivity;
+    const float t = Mathf::Clamp01(time);
+    freeLookCam->xAxis.value = Mathf::Lerp(freeLookCam->xAxis.value, freeLookCam->xAxis.value + touchField->TouchDist.x, t);
+    freeLookCam->yAxis.value =
+        Mathf::Lerp(freeLookCam->yAxis.value, freeLookCam->yAxis.value + touchField->TouchDist.y / 10, t);
+}
 
 void TouchTranslator::SetFollowTarget(Transform* target)
 {

@@ -25,6 +25,9 @@ public:
 
     static void Reflect(Reflector& r);
 
+    void Start() override;
+    void LateUpdate() override;
+
     void SetController(SnakeController* controller) { snakeController = controller; }
     // The camera follows and looks at `target`.
     void SetFollowTarget(Transform* target);

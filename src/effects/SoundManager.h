@@ -30,14 +30,21 @@ public:
     static void Reflect(Reflector& r);
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
     void PlaySFXAtPoint(SoundEffect effect, Vector3 position, float volume);
     void PlayOneShotInBG(SoundEffect effect, float volume);
     void StopBGMusic();
     void StartBGMusic();
+    void PlaySFX() {}
     // The clip of the first table entry for `effect`, or null.
     AudioClip* getClip(SoundEffect effect) const;
+
+private:
+    // A voice of its own at `position`, set up like `audioSource`, so a
+    // sound that is still playing stays where it started.
+    void PlayPlaced(AudioClip& clip, Vector3 position, float volume);
 };
 
 }  // namespace sq

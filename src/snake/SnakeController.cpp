@@ -174,6 +174,14 @@ void SnakeController::Move(float dt)
     }
 }
 
+float SnakeController::currentSpeed() const
+{
+    if (!characterController) return 0;
+    Vector3 v = characterController->velocity();
+    v.y = 0;
+    return v.magnitude();
+}
+
 void SnakeController::UpdateAnimator(float dt)
 {
     if (stoppedBySpecialAttack || !animator) return;

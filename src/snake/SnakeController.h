@@ -109,6 +109,8 @@ public:
     bool getAttackReadyState() const { return readyForAttack; }
     bool getCurrentAttackingState() const { return isAttacking; }
     bool getDamageWindow() const { return doDamage; }
+    // Metres per second the mover achieved in its last move (0 standing).
+    float currentSpeed() const;
     // The damage window of a manual attack closes after its one hit.
     void closeDamageWindow() { doDamage = false; }
     // Turns the snake level toward `point` (world up as up).

@@ -304,15 +304,16 @@ NavMeshTiles NavMeshBaker::Bake(const NavMeshGeometry& geometry, const NavMeshBu
                 continue;
             }
             if (blob.empty()) continue;
+            // One tile too detailed for its polygon ids loses that tile, not the whole mesh.
+            if (polys > (1 << polyBits)) {
+                Debug::LogError("Navigation bake: tile (" + std::to_string(x) + ", " + std::to_string(z) +
+                                ") has " + std::to_string(polys) + " polygons, more than its ids allow (" +
+                                std::to_string(1 << polyBits) + "); agents cannot walk there");
+                continue;
+            }
             maxPolys = std::max(maxPolys, polys);
             result.tiles.push_back(std::move(blob));
         }
-    }
-    if (maxPolys > (1 << polyBits)) {
-        Debug::LogError("Navigation bake: a tile has " + std::to_string(maxPolys) +
-                        " polygons, more than its ids allow; no navigation mesh");
-        result.tiles.clear();
-        return result;
     }
     result.origin = {grid.bmin[0], grid.bmin[1], grid.bmin[2]};
     result.tileWidth = grid.tileWorld;

@@ -119,6 +119,7 @@ void Prune()
         if (e.is_regular_file(ec) && e.path().extension() == kSuffix) files.push_back(e);
     }
     if (static_cast<int>(files.size()) <= NavMeshCache::kMaxFiles) return;
+    // Most recently used first (Load renews a file's time).
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
         std::error_code e1, e2;
         return a.last_write_time(e1) > b.last_write_time(e2);
@@ -156,6 +157,10 @@ bool NavMeshCache::Load(uint64_t hash, NavMeshTiles& out)
         FileSystem::Delete(path);
         return false;
     }
+    // The file's time is its last use: pruning keeps the meshes still loaded,
+    // not the ones written last.
+    std::error_code ec;
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
     return true;
 }
 

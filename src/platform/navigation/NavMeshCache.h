@@ -20,7 +20,8 @@ public:
     // The tiles baked for `hash`, if a sound file of them exists. A damaged
     // file is logged and removed, and the caller bakes as if there were none.
     static bool Load(uint64_t hash, NavMeshTiles& out);
-    // Keeps the tiles for `hash`; the oldest files go beyond kMaxFiles.
+    // Keeps the tiles for `hash`; beyond kMaxFiles the files used longest ago
+    // go (a Load counts as a use).
     static void Store(uint64_t hash, const NavMeshTiles& tiles);
 
     static constexpr int kMaxFiles = 16;

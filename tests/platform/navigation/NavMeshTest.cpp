@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,10 +14,12 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/Debug.h"
-#include "platform/core/HeightField.h"
 #include "platform/core/Engine.h"
+#include "platform/core/HeightField.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/navigation/NavMeshBaker.h"
+#include "platform/navigation/NavMeshCache.h"
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/NavigationWorld.h"
 
@@ -201,6 +205,52 @@ TEST(NavMeshTest, CachesBakesOnDiskAndRecoversFromADamagedFile)
 
     NavMesh::SetCacheDirectory("");
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace sq
+
+namespace sq {
+namespace {
+
+// A full cache lets go of the mesh used longest ago, not the one written
+// first: a level played every day keeps its mesh however many others come.
+TEST(NavMeshCacheTest, PrunesTheFilesUsedLongestAgo)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("sq-navmesh-prune-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    NavMeshCache::SetDirectory(dir.string());
+    NavMeshTiles tiles;
+    tiles.maxTiles = 1;
+    tiles.maxPolys = 1;
+    tiles.tiles.push_back({1, 2, 3});
+    auto files = [&] {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir))
+            out.push_back(e.path());
+        return out;
+    };
+    // Written an hour apart, the first the oldest.
+    const auto start = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (uint64_t hash = 1; hash <= static_cast<uint64_t>(NavMeshCache::kMaxFiles); ++hash) {
+        const auto before = files();
+        NavMeshCache::Store(hash, tiles);
+        for (const fs::path& f : files()) {
+            if (std::find(before.begin(), before.end(), f) == before.end())
+                fs::last_write_time(f, start + std::chrono::hours(hash));
+        }
+    }
+    NavMeshTiles read;
+    ASSERT_TRUE(NavMeshCache::Load(1, read));  // the oldest, used again today
+    NavMeshCache::Store(100, tiles);
+    EXPECT_EQ(files().size(), static_cast<size_t>(NavMeshCache::kMaxFiles));
+    EXPECT_TRUE(NavMeshCache::Load(1, read));
+    EXPECT_FALSE(NavMeshCache::Load(2, read)) << "the one used longest ago goes";
+    EXPECT_TRUE(NavMeshCache::Load(100, read));
+    NavMeshCache::SetDirectory("");
+    fs::remove_all(dir);
 }
 
 }  // namespace
