@@ -21,10 +21,13 @@ struct Paths {
     std::string data;
 };
 
+// Never destroyed: objects torn down at exit (an engine held by a static,
+// the analytics log it flushes) still ask where the home is after this
+// file's statics would have gone.
 Paths& State()
 {
-    static Paths paths;
-    return paths;
+    static Paths* paths = new Paths;
+    return *paths;
 }
 
 // $HOME is what the user asked for; the password database is only consulted
