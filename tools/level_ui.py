@@ -173,18 +173,36 @@ def apply(o, path, seen):
             apply(k, path + "/" + k["name"], seen)
 
 
+def top_level_objects(text):
+    """(object, start, end) of each entry of the scene's "objects" array, by text position."""
+    dec = json.JSONDecoder()
+    i = text.index("[", text.index('"objects"')) + 1
+    out = []
+    while True:
+        while text[i] in " \n\t,":
+            i += 1
+        if text[i] == "]":
+            return out
+        obj, end = dec.raw_decode(text, i)
+        out.append((obj, i, end))
+        i = end
+
+
 def main():
     with open(SCENE) as f:
-        scene = json.load(f)
+        text = f.read()
     seen = set()
-    for o in scene["objects"]:
-        if o["name"] in ("Canvas", "HUDCanvas"):
-            apply(o, "/" + o["name"], seen)
+    # Only the two canvases are rewritten, so the rest of the file keeps its owners' layout.
+    for obj, start, end in reversed(top_level_objects(text)):
+        if obj.get("name") in ("Canvas", "HUDCanvas"):
+            apply(obj, "/" + obj["name"], seen)
+            text = text[:start] + json.dumps(obj, indent=1).replace("\n", "\n  ") + text[end:]
     missing = sorted(set(LOOK) - seen)
     if missing:
         raise SystemExit("not in the scene: " + ", ".join(missing))
+    json.loads(text)
     with open(SCENE, "w") as f:
-        f.write(json.dumps(scene, indent=1) + "\n")
+        f.write(text)
 
 
 if __name__ == "__main__":
