@@ -20,6 +20,7 @@ void FreeLookCamera::Reflect(Reflector& r)
     r.Field("yAxis", &FreeLookCamera::yAxis);
     r.Field("orbits", &FreeLookCamera::orbits);
     r.Field("bindingMode", &FreeLookCamera::bindingMode);
+    r.Field("lookAtOffset", &FreeLookCamera::lookAtOffset);
 }
 
 Vector3 FreeLookCamera::OrbitPosition(const Transform& target) const
@@ -48,7 +49,7 @@ void FreeLookCamera::UpdateCameraState(float dt)
     if (f) s.position = OrbitPosition(*f);
     Transform* aimAt = effectiveLookAt();
     if (!aimAt) aimAt = f;
-    if (aimAt) s.rotation = Aim(s.position, aimAt->position(), s.rotation);
+    if (aimAt) s.rotation = Aim(s.position, aimAt->position() + lookAtOffset, s.rotation);
     Publish(s);
 }
 

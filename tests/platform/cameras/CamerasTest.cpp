@@ -106,6 +106,21 @@ TEST_F(CamerasTest, FreeLookWithoutAxisNamesIgnoresInputButTakesSetValues)
     EXPECT_NEAR(Vector3::Angle(camera->transform().forward(), -expected), 0, 0.05f);
 }
 
+TEST_F(CamerasTest, FreeLookAimsAboveItsTargetByTheLookAtOffset)
+{
+    GameObject& snake = GameObject::Create("Snake");
+    FreeLookCamera& look = Virtual<FreeLookCamera>("FreeLook", 10, {});
+    look.follow = &snake.transform();
+    look.xAxis.inputAxisName = "";
+    look.yAxis.inputAxisName = "";
+    look.yAxis.value = 0.5f;  // the middle ring: 2.5 up, 3 behind
+    look.lookAtOffset = {0, 2.5f, 0};
+    Seconds(0.1f);
+    // Aimed at a point as high as the camera: level, looking along +z.
+    EXPECT_NEAR(Vector3::Distance(camera->transform().position(), Vector3{0, 2.5f, -3}), 0, 1e-3f);
+    EXPECT_NEAR(Vector3::Angle(camera->transform().forward(), Vector3{0, 0, 1}), 0, 0.05f);
+}
+
 TEST_F(CamerasTest, BlendListPlaysItsChildrenWithTheTargetsItHandsThem)
 {
     GameObject& snake = GameObject::Create("Snake");

@@ -1,0 +1,32 @@
+# The bot plays each of LEVELS ("World:N;World:N") on a fresh home with one
+# seed and must win it: the level's start and completion design events, a
+# win summary whose kills match the level's animals and its final answer.
+foreach(entry ${LEVELS})
+  string(REPLACE ":" ";" parts ${entry})
+  list(GET parts 0 world)
+  list(GET parts 1 level)
+  set(home ${WORKDIR}/${world}-${level})
+  file(REMOVE_RECURSE ${home})
+  execute_process(
+    COMMAND ${SERPENT} --headless --offline --seed ${SEED} --home ${home} --assets ${ASSETS} --bot ${world} ${level}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  file(WRITE ${WORKDIR}/${world}-${level}.txt "${out}")
+  set(where "${world} level ${level} (transcript in ${WORKDIR}/${world}-${level}.txt)")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${where}: exit status ${rc}\n${err}")
+  endif()
+  foreach(line "event: ${world}_LevelStarted_${level}" "event: ${world}_LevelCompleted_${level}" "= won")
+    string(FIND "${out}" "${line}\n" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${where}: no line \"${line}\"")
+    endif()
+  endforeach()
+  if(NOT out MATCHES "log: Bot: won ${world} level ${level} after [0-9]+ s: ([0-9]+) kills, [0-9]+ bites, [0-9]+ casts, ([0-9]+) coins")
+    message(FATAL_ERROR "${where}: no win summary")
+  endif()
+  set(kills ${CMAKE_MATCH_1})
+  if(kills LESS 1 OR NOT out MATCHES "log: Bot: an animal falls; 0 left")
+    message(FATAL_ERROR "${where}: ${kills} kills, animals left standing")
+  endif()
+  message(STATUS "${world} ${level}: ${kills} kills, ${CMAKE_MATCH_2} coins")
+endforeach()

@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Lays out the level's /Canvas and /HUDCanvas in assets/scenes/NewZembrova.scene.
+
+Only looks change here: rect transforms, sprites, colours, image types, text
+sizes, styles and alignment, canvas scaling, and one decorative card under
+each panel. Names, paths, components and references stay as they are (the
+game, the tests and the console scripts find them by path). Run it after
+editing the tables below and commit the scene with it.
+Layout: canvas units on a 1080 shorter side (ScaleWithShorterSide), the same
+units as the menu; HUD controls hug the corners with a 60-unit margin so a
+21:9 phone's notch keeps clear, panels are centred cards that fit a
+1080-wide portrait window.
+"""
+import json
+import os
+
+SCENE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "scenes", "NewZembrova.scene")
+
+# The menu's palette, so both scenes share one card style.
+BACKDROP = [0.04, 0.07, 0.10, 0.55]
+CARD = [0.12, 0.17, 0.25, 0.94]
+CARD_EDGE = [0.96, 0.77, 0.26, 1]
+GREEN = [0.30, 0.69, 0.31, 1]
+ORANGE = [0.96, 0.55, 0.15, 1]
+BLUE = [0.20, 0.52, 0.86, 1]
+RED = [0.80, 0.25, 0.22, 1]
+GREY = [0.35, 0.38, 0.44, 1]
+GOLD = [0.96, 0.77, 0.26, 1]
+WHITE = [1, 1, 1, 1]
+SHADE = [0, 0, 0, 0.45]
+CLEAR = [0, 0, 0, 0]
+CANVAS = {"scaleMode": "ScaleWithShorterSide", "referenceResolution": [1920, 1080]}
+
+
+def rect(pos=(0, 0), size=(100, 100), amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5)):
+    return {"anchorMin": list(amin), "anchorMax": list(amax or amin), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+STRETCH = rect((0, 0), (0, 0), (0, 0), (1, 1))
+
+
+FILL_H = {"Image.type": "Filled", "fillMethod": "Horizontal", "fillOrigin": 0}
+
+
+def img(color, sprite=None, **extra):
+    # "Image.type": the component's own "type" key hides the image's.
+    d = {"color": color}
+    if sprite:
+        d["sprite"] = sprite
+        if sprite in ("UICard", "UIButton"):
+            d["Image.type"] = "Sliced"
+    d.update(extra)
+    return d
+
+
+def txt(size, bold=True, align="MiddleCenter", color=WHITE):
+    return {"fontSize": size, "fontStyle": "Bold" if bold else "Normal", "alignment": align, "color": color}
+
+
+# path: (rect, image fields, text fields); None leaves that component alone.
+LOOK = {}
+
+
+def look(path, r=None, i=None, t=None):
+    LOOK[path] = (r, i, t)
+
+
+def round_button(path, pos, size, color, font, amin=(1, 0), sprite="UICircle"):
+    look(path, rect(pos, (size, size) if isinstance(size, int) else size, amin), img(color, sprite))
+    look(path + "/Label", STRETCH, None, txt(font))
+
+
+# ---- HUD: stick bottom-left, actions bottom-right, counters top-left, pause and map top-right
+G = "/Canvas/GamePlayPanel"
+look(G + "/TouchField", rect((0, 0), (0, 0), (0.5, 0), (1, 1)), img(CLEAR))
+look(G + "/Joystick", rect((260, 260), (320, 320), (0, 0)), img([1, 1, 1, 0.22], "UICircle"))
+look(G + "/Joystick/Handle", rect((0, 0), (140, 140)), img([1, 1, 1, 0.8], "UICircle"))
+round_button(G + "/AttackBtn", (-230, 230), 230, [0.80, 0.25, 0.22, 0.92], 44)
+round_button(G + "/SpecialAttackBtn", (-480, 190), 160, [0.96, 0.55, 0.15, 0.92], 32)
+look(G + "/SpecialAttackBtn/Refill", rect((0, 0), (196, 196)),
+     img(GOLD, "UIRing", **{"Image.type": "Filled", "fillMethod": "Radial360"}))
+round_button(G + "/SprintBtn", (-230, 480), 160, [0.20, 0.52, 0.86, 0.92], 32)
+round_button(G + "/PauseBtn", (-130, -120), (140, 140), [0, 0, 0, 0.5], 56, (1, 1), "UIButton")
+look(G + "/TimerText", rect((0, -80), (420, 110), (0.5, 1)), None, txt(72))
+look(G + "/EnemyText", rect((80, -80), (440, 90), (0, 1), pivot=(0, 0.5)), None, txt(56, align="MiddleLeft"))
+look(G + "/CoinsText", rect((80, -165), (440, 70), (0, 1), pivot=(0, 0.5)), None, txt(46, align="MiddleLeft", color=GOLD))
+look(G + "/HealthBar", rect((80, -230), (420, 34), (0, 1), pivot=(0, 0.5)),
+     img([0.86, 0.22, 0.20, 1], **FILL_H))
+look(G + "/ShieldBar", rect((80, -280), (420, 34), (0, 1), pivot=(0, 0.5)),
+     img([0.25, 0.55, 0.95, 1], **FILL_H))
+look("/HUDCanvas/Minimap", rect((-190, -360), (260, 260), (1, 1)), None)
+
+
+# ---- panels: dimmed backdrop (the panel's own image), a card, a title, big buttons
+def panel(name, card_h, title_y, texts, buttons):
+    p = "/Canvas/" + name
+    look(p, None, img(BACKDROP))
+    look(p + "/Title", rect((0, title_y), (900, 110)), None, txt(68, color=GOLD))
+    for child, y, size, color in texts:
+        look(p + "/" + child, rect((0, y), (880, size + 24)), None, txt(size, color=color))
+    for child, pos, size, color, font in buttons:
+        look(p + "/" + child, rect(pos, size), img(color, "UIButton"))
+        look(p + "/" + child + "/Label", STRETCH, None, txt(font))
+    return p, card_h
+
+
+ROW = -290
+CARDS = [
+    panel("CompletePanel", 800, 310, [("CGameMode", 210, 36, WHITE), ("CLevelNo", 155, 36, WHITE),
+                                      ("CoinsAmount", 40, 72, GOLD)],
+          [("MenuBtn", (-320, ROW), (290, 140), GREY, 40), ("RestartBtn", (0, ROW), (290, 140), ORANGE, 40),
+           ("NextBtn", (320, ROW), (290, 140), GREEN, 40)]),
+    panel("FailPanel", 800, 310, [("FGameMode", 210, 36, WHITE), ("FLevelNo", 155, 36, WHITE)],
+          [("RespawnBtn", (0, -60), (560, 150), GREEN, 48), ("MenuBtn", (-190, ROW), (340, 140), GREY, 40),
+           ("RestartBtn", (190, ROW), (340, 140), ORANGE, 40)]),
+    panel("PausePanel", 800, 310, [("PGameMode", 210, 36, WHITE), ("PLevelNo", 155, 36, WHITE)],
+          [("ResumeBtn", (0, -120), (480, 140), GREEN, 48), ("MenuBtn", (-230, ROW), (420, 140), GREY, 40),
+           ("RestartBtn", (230, ROW), (420, 140), ORANGE, 40)]),
+    panel("InstructionsPanel", 800, 310, [],
+          [("PlayBtn", (0, -280), (480, 150), GREEN, 56)]),
+]
+look("/Canvas/InstructionsPanel/InstructionsText", rect((0, 40), (880, 380)), None, txt(38, bold=False))
+look("/Canvas/PausePanel/AutoAttackToggle", rect((0, 40), (480, 110)), img(GREY, "UIButton"))
+look("/Canvas/PausePanel/AutoAttackToggle/Checkmark", rect((-170, 0), (64, 64)), img(GOLD, "UICircle"))
+look("/Canvas/PausePanel/AutoAttackToggle/Label", rect((40, 0), (340, 90)), None, txt(40))
+for hint in ("JoystickHint", "SprintHint", "AttackHint", "SpecialAttackHint"):
+    p = "/Canvas/GuidePanel/" + hint
+    look(p, rect((0, 60), (820, 380)), img(CARD, "UICard"))
+    look(p + "/Text", rect((0, 60), (740, 200)), None, txt(38, bold=False))
+    look(p + "/CloseBtn", rect((0, -110), (320, 120)), img(GREEN, "UIButton"))
+    look(p + "/CloseBtn/Label", STRETCH, None, txt(44))
+for p in ("/Canvas/AdLoadingPanel/Text", "/Canvas/NoInternetPanel/Text"):
+    look(p, rect((0, -100), (900, 80), (0.5, 1)), None, txt(44))
+look("/Canvas/FPSCounter", rect((80, -330), (240, 50), (0, 1), pivot=(0, 0.5)), None, txt(28, False, "MiddleLeft"))
+
+
+def card_node(w, h):
+    def comp(t, **f):
+        c = {"type": t}
+        c.update(f)
+        return c
+    face = {"name": "Face", "components": [
+        comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], anchoredPosition=[6, 6], sizeDelta=[-12, -12],
+             pivot=[0, 0]),
+        comp("Image", color=CARD, sprite="UICard", raycastTarget=False, **{"Image.type": "Sliced"})]}
+    return {"name": "Card", "components": [
+        comp("RectTransform", anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], anchoredPosition=[0, 0],
+             sizeDelta=[w + 12, h + 12]),
+        comp("Image", color=CARD_EDGE, sprite="UICard", raycastTarget=False, **{"Image.type": "Sliced"})], "children": [face]}
+
+
+def apply(o, path, seen):
+    for c in o.get("components", []):
+        if c["type"] == "Canvas":
+            c.update(CANVAS)
+    if path in LOOK:
+        seen.add(path)
+        r, i, t = LOOK[path]
+        for c in o.get("components", []):
+            if c["type"] == "RectTransform" and r:
+                c.update(r)
+            elif c["type"] == "Image" and i:
+                c.update(i)
+            elif c["type"] == "Text" and t:
+                c.update(t)
+    for p, h in CARDS:
+        if path == p:
+            kids = [k for k in o.get("children", []) if k.get("name") != "Card"]
+            o["children"] = [card_node(1000, h)] + kids
+    for k in o.get("children", []):
+        if "name" in k:
+            apply(k, path + "/" + k["name"], seen)
+
+
+def top_level_objects(text):
+    """(object, start, end) of each entry of the scene's "objects" array, by text position."""
+    dec = json.JSONDecoder()
+    i = text.index("[", text.index('"objects"')) + 1
+    out = []
+    while True:
+        while text[i] in " \n\t,":
+            i += 1
+        if text[i] == "]":
+            return out
+        obj, end = dec.raw_decode(text, i)
+        out.append((obj, i, end))
+        i = end
+
+
+def main():
+    with open(SCENE) as f:
+        text = f.read()
+    seen = set()
+    # Only the two canvases are rewritten, so the rest of the file keeps its owners' layout.
+    for obj, start, end in reversed(top_level_objects(text)):
+        if obj.get("name") in ("Canvas", "HUDCanvas"):
+            apply(obj, "/" + obj["name"], seen)
+            text = text[:start] + json.dumps(obj, indent=1).replace("\n", "\n  ") + text[end:]
+    missing = sorted(set(LOOK) - seen)
+    if missing:
+        raise SystemExit("not in the scene: " + ", ".join(missing))
+    json.loads(text)
+    with open(SCENE, "w") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()
