@@ -40,10 +40,16 @@ def rect(pos=(0, 0), size=(100, 100), amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.
 STRETCH = rect((0, 0), (0, 0), (0, 0), (1, 1))
 
 
+FILL_H = {"Image.type": "Filled", "fillMethod": "Horizontal", "fillOrigin": 0}
+
+
 def img(color, sprite=None, **extra):
+    # "Image.type": the component's own "type" key hides the image's.
     d = {"color": color}
     if sprite:
         d["sprite"] = sprite
+        if sprite in ("UICard", "UIButton"):
+            d["Image.type"] = "Sliced"
     d.update(extra)
     return d
 
@@ -73,16 +79,16 @@ look(G + "/Joystick/Handle", rect((0, 0), (140, 140)), img([1, 1, 1, 0.8], "UICi
 round_button(G + "/AttackBtn", (-230, 230), 230, [0.80, 0.25, 0.22, 0.92], 44)
 round_button(G + "/SpecialAttackBtn", (-480, 190), 160, [0.96, 0.55, 0.15, 0.92], 32)
 look(G + "/SpecialAttackBtn/Refill", rect((0, 0), (196, 196)),
-     img(GOLD, "UIRing"))
+     img(GOLD, "UIRing", **{"Image.type": "Filled", "fillMethod": "Radial360"}))
 round_button(G + "/SprintBtn", (-230, 480), 160, [0.20, 0.52, 0.86, 0.92], 32)
 round_button(G + "/PauseBtn", (-130, -120), (140, 140), [0, 0, 0, 0.5], 56, (1, 1), "UIButton")
 look(G + "/TimerText", rect((0, -80), (420, 110), (0.5, 1)), None, txt(72))
 look(G + "/EnemyText", rect((80, -80), (440, 90), (0, 1), pivot=(0, 0.5)), None, txt(56, align="MiddleLeft"))
 look(G + "/CoinsText", rect((80, -165), (440, 70), (0, 1), pivot=(0, 0.5)), None, txt(46, align="MiddleLeft", color=GOLD))
 look(G + "/HealthBar", rect((80, -230), (420, 34), (0, 1), pivot=(0, 0.5)),
-     img([0.86, 0.22, 0.20, 1]))
+     img([0.86, 0.22, 0.20, 1], **FILL_H))
 look(G + "/ShieldBar", rect((80, -280), (420, 34), (0, 1), pivot=(0, 0.5)),
-     img([0.25, 0.55, 0.95, 1]))
+     img([0.25, 0.55, 0.95, 1], **FILL_H))
 look("/HUDCanvas/Minimap", rect((-190, -360), (260, 260), (1, 1)), None)
 
 
@@ -137,11 +143,11 @@ def card_node(w, h):
     face = {"name": "Face", "components": [
         comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], anchoredPosition=[6, 6], sizeDelta=[-12, -12],
              pivot=[0, 0]),
-        comp("Image", color=CARD, sprite="UICard", raycastTarget=False)]}
+        comp("Image", color=CARD, sprite="UICard", raycastTarget=False, **{"Image.type": "Sliced"})]}
     return {"name": "Card", "components": [
         comp("RectTransform", anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], anchoredPosition=[0, 0],
              sizeDelta=[w + 12, h + 12]),
-        comp("Image", color=CARD_EDGE, sprite="UICard", raycastTarget=False)], "children": [face]}
+        comp("Image", color=CARD_EDGE, sprite="UICard", raycastTarget=False, **{"Image.type": "Sliced"})], "children": [face]}
 
 
 def apply(o, path, seen):
@@ -167,18 +173,36 @@ def apply(o, path, seen):
             apply(k, path + "/" + k["name"], seen)
 
 
+def top_level_objects(text):
+    """(object, start, end) of each entry of the scene's "objects" array, by text position."""
+    dec = json.JSONDecoder()
+    i = text.index("[", text.index('"objects"')) + 1
+    out = []
+    while True:
+        while text[i] in " \n\t,":
+            i += 1
+        if text[i] == "]":
+            return out
+        obj, end = dec.raw_decode(text, i)
+        out.append((obj, i, end))
+        i = end
+
+
 def main():
     with open(SCENE) as f:
-        scene = json.load(f)
+        text = f.read()
     seen = set()
-    for o in scene["objects"]:
-        if o["name"] in ("Canvas", "HUDCanvas"):
-            apply(o, "/" + o["name"], seen)
+    # Only the two canvases are rewritten, so the rest of the file keeps its owners' layout.
+    for obj, start, end in reversed(top_level_objects(text)):
+        if obj.get("name") in ("Canvas", "HUDCanvas"):
+            apply(obj, "/" + obj["name"], seen)
+            text = text[:start] + json.dumps(obj, indent=1).replace("\n", "\n  ") + text[end:]
     missing = sorted(set(LOOK) - seen)
     if missing:
         raise SystemExit("not in the scene: " + ", ".join(missing))
+    json.loads(text)
     with open(SCENE, "w") as f:
-        f.write(json.dumps(scene, indent=1) + "\n")
+        f.write(text)
 
 
 if __name__ == "__main__":

@@ -279,6 +279,9 @@ Coroutine GameManager::GameWon(float delay)
         }
     }
     UpdateLevelInPrefs(currentPlayerData ? currentPlayerData->GetSelections().questNo : 0);
+    // A won level is a commit point: the coins and the opened level survive
+    // a power loss from here on, not only a crash of the game.
+    PlayerPrefs::Save();
 
     if (testMode) {
         Debug::Log("In TestMode no NewDesignEvent created for GameComplete");

@@ -14,6 +14,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Transform.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/gl/GlBackend.h"
@@ -255,6 +256,45 @@ TEST_F(PictureTest, TheSameSceneDrawsTheSamePictureTwice)
     const Pixels b = Capture();
     ASSERT_EQ(a.rgba.size(), b.rgba.size());
     EXPECT_TRUE(a.rgba == b.rgba);
+}
+
+}  // namespace
+}  // namespace sq
+
+namespace sq {
+namespace {
+
+TEST_F(PictureTest, ABrightParticleSystemInFrontOfTheCameraLightsTheMiddle)
+{
+    PlayLevel();
+    for (Canvas* c : GameObject::FindObjectsOfType<Canvas>()) c->setEnabled(false);
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    camera->transform().setPosition({0, 2, -30});
+    camera->transform().LookAt({0, 2, -20});
+    const Pixels before = Capture();
+
+    GameObject& glow = GameObject::Create("Glow");
+    glow.transform().setPosition({0, 2, -27});
+    auto& ps = glow.AddComponent<ParticleSystem>();
+    ps.main.playOnAwake = false;
+    ps.main.startSpeed = 0;
+    ps.main.startSize = 0.8f;
+    ps.main.startColor = Color{1, 0.8f, 0.3f, 1};
+    ps.main.simulationSpace = ParticleSystem::SimulationSpace::World;
+    ps.shape.enabled = false;
+    ps.emission.enabled = false;
+    ps.Emit(10);
+    const Pixels after = Capture();
+
+    // The glow covers about a quarter of the picture's height around the middle.
+    const Rect middle{kWidth * 0.45f, kHeight * 0.45f, kWidth * 0.1f, kHeight * 0.1f};
+    const Rect corner{0, 0, kWidth * 0.1f, kHeight * 0.1f};
+    EXPECT_GT(Differing(before, after, middle), static_cast<int>(middle.width * middle.height * 0.8f));
+    EXPECT_EQ(Differing(before, after, corner), 0);
+    const auto lit = after.Mean(0.48f, 0.48f, 0.52f, 0.52f);
+    const auto was = before.Mean(0.48f, 0.48f, 0.52f, 0.52f);
+    EXPECT_GT(lit[0], was[0]);  // added light only brightens
 }
 
 }  // namespace

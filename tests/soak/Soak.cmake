@@ -1,8 +1,11 @@
 # Plays LEVELS levels in a row in one headless run, cycling through the
-# thirty levels of the three worlds: each is loaded, started, played (by the
-# bot where the console has one, else to the end of its countdown) and left.
-# Fails on any error line or console failure, and if resident memory grows
-# after the first ten levels beyond allocator noise (5% + 4 MB).
+# thirty levels of the three worlds (Forest 1, Snow 1, Story 1, Forest 2, ...):
+# each is loaded, started, played (by the bot where the console has one, else
+# to the end of its countdown) and left. Fails on any error line or console
+# failure, and, in runs of 40 levels or more, if resident memory grows beyond
+# allocator noise (5% + 4 MB) once every level has been played: each level
+# generates its ground and props the first time it is shown and keeps them
+# for the run, so memory may rise until then, never after.
 #   cmake -DSERPENT=... -DASSETS=... -DWORKDIR=... -DLEVELS=N -P Soak.cmake
 if(NOT LEVELS)
   set(LEVELS 12)
@@ -18,8 +21,8 @@ set(worlds Forest Snow Story)
 set(script "")
 math(EXPR last "${LEVELS} - 1")
 foreach(i RANGE ${last})
-  math(EXPR w "(${i} / 10) % 3")
-  math(EXPR level "${i} % 10 + 1")
+  math(EXPR w "${i} % 3")
+  math(EXPR level "(${i} / 3) % 10 + 1")
   list(GET worlds ${w} world)
   string(APPEND script "load 1 GameManager.testMode=true GameManager.gameMode=${world} GameManager.levelNo=${level}\n")
   string(APPEND script "advance 0.5\nclick /Canvas/InstructionsPanel/PlayBtn\nadvance 0.5\n")
@@ -62,10 +65,10 @@ foreach(r ${readings})
 endforeach()
 list(LENGTH kb n)
 message(STATUS "resident memory (kB) after level 1, every tenth level, and back in the menu: ${kb}")
-if(n GREATER 2)
-  list(GET kb 1 base)  # after the tenth level: caches and pools have their size
+if(LEVELS GREATER_EQUAL 40)
+  list(GET kb 3 base)  # after the thirtieth level: every level's ground made once
   math(EXPR limit "${base} + ${base} / 20 + 4096")
-  list(SUBLIST kb 2 -1 later)
+  list(SUBLIST kb 4 -1 later)
   foreach(v ${later})
     if(v GREATER limit)
       message(FATAL_ERROR "resident memory grew from ${base} kB after ten levels to ${v} kB (limit ${limit}): ${kb}")

@@ -25,6 +25,8 @@ public:
     void Advance(float dt, float unscaledDt) override;
 
     size_t systemCount() const { return systems_.size() - holes_; }
+    // The enabled systems in step order; a slot is null only while Advance runs.
+    const std::vector<ParticleSystem*>& systems() const { return systems_; }
 
 private:
     friend class ParticleSystem;

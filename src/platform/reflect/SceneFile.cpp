@@ -400,8 +400,13 @@ private:
                     c.setEnabled(it.value().get<bool>());
                     continue;
                 }
-                const FieldInfo* f = c.type().FindField(key);
-                if (!f) return Fail(p.scope->file, p.objectPath, c.type().name + "." + key, "unknown field");
+                // "Image.type" names a field that the component's own "type" key hides.
+                const std::string& owner = c.type().name;
+                const bool qualified = key.size() > owner.size() + 1 && key.compare(0, owner.size(), owner) == 0 &&
+                                       key[owner.size()] == '.';
+                const std::string field = qualified ? key.substr(owner.size() + 1) : key;
+                const FieldInfo* f = c.type().FindField(field);
+                if (!f) return Fail(p.scope->file, p.objectPath, owner + "." + field, "unknown field");
                 if (!SetMember(c, *f, it.value(), *p.scope, p.objectPath)) return false;
             }
         }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/render/ParticleDrawList.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/render/UiDrawList.h"
@@ -16,6 +17,7 @@ struct RenderFrame {
     const RenderWorld* world = nullptr;
     const std::vector<DrawItem>* opaqueAndTransparent = nullptr;  // sorted, culled
     const std::vector<DrawItem>* shadowCasters = nullptr;
+    const ParticleDrawList* particles = nullptr;  // blended after the meshes, before the canvases
     const UiDrawList* ui = nullptr;  // the canvases, drawn over everything
     ViewState view;
     LightState light;

@@ -7,10 +7,12 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/particles/ParticleWorld.h"
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Textures.h"
 #include "platform/render/Tube.h"
 #include "platform/render/null/NullBackend.h"
 #include "platform/services/Screen.h"
@@ -176,8 +178,13 @@ void RenderSystem::Draw()
     } else {
         shadowList_.clear();
     }
+    Engine* engine = Engine::currentOrNull();
+    particles_.Build(engine ? static_cast<const ParticleWorld*>(engine->subsystem(SubsystemSlot::Particles)) : nullptr,
+                     view_);
+    if (!particles_.batches.empty() && !particles_.sprite) particles_.sprite = Textures::Find("ParticleSoft");
     RenderFrame frame;
     frame.world = &world_;
+    frame.particles = &particles_;
     frame.opaqueAndTransparent = &drawList_;
     frame.shadowCasters = &shadowList_;
     if (backend_->drawsPictures()) {

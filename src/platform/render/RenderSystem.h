@@ -8,6 +8,7 @@
 #include "platform/render/RenderQuality.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/render/CanvasRenderer.h"
+#include "platform/render/ParticleDrawList.h"
 #include "platform/render/UiDrawList.h"
 
 namespace sq {
@@ -66,6 +67,7 @@ public:
     const RenderWorld& world() const { return world_; }
     const std::vector<DrawItem>& drawList() const { return drawList_; }
     const UiDrawList& uiDrawList() const { return ui_; }
+    const ParticleDrawList& particleDrawList() const { return particles_; }
     const ViewState& view() const { return view_; }
     const LightState& light() const { return light_; }
     const Light* activeLight() const { return lights_.empty() ? nullptr : lights_.front(); }
@@ -85,6 +87,7 @@ private:
     std::vector<DrawItem> drawList_, shadowList_;
     CanvasRenderer canvasRenderer_;
     UiDrawList ui_;
+    ParticleDrawList particles_;
     ViewState view_;
     LightState light_;
     int targetWidth_ = 0, targetHeight_ = 0;

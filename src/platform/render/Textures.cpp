@@ -26,6 +26,7 @@ struct Generated {
     float radius;     // corner radius; half the size makes a circle
     float thickness;  // 0: filled; else a ring this wide
     int border;
+    bool soft = false;  // a glow fading from the centre to nothing at the rim
 };
 constexpr Generated kGenerated[] = {
     {"UICard", 128, 28, 0, 40},
@@ -33,6 +34,7 @@ constexpr Generated kGenerated[] = {
     {"UICircle", 128, 64, 0, 0},
     {"UIRing", 128, 64, 12, 0},
     {"UIWhite", 4, 0, 0, 0},
+    {"ParticleSoft", 64, 32, 0, 0, true},
 };
 
 const Generated* FindGenerated(std::string_view name)
@@ -65,7 +67,11 @@ bool Textures::Generate(std::string_view name, Texture& into)
             const float px = static_cast<float>(x) + 0.5f - half, py = static_cast<float>(y) + 0.5f - half;
             float d = RoundedBoxDistance(px, py, half, g->radius);
             if (g->thickness > 0) d = std::fabs(d + g->thickness * 0.5f) - g->thickness * 0.5f;
-            const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
+            float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
+            if (g->soft) {
+                const float fade = std::clamp(1.0f - std::sqrt(px * px + py * py) / half, 0.0f, 1.0f);
+                coverage = fade * fade * (3.0f - 2.0f * fade);
+            }
             uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(n) + static_cast<size_t>(x)) * 4];
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<uint8_t>(std::lround(coverage * 255));

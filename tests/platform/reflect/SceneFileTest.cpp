@@ -238,7 +238,7 @@ TEST_F(SceneFileTest, LoadsObjectsPrefabInstancesAndReferencesBeforeAnyAwake)
     const TestBoard& b = *board->GetComponent<TestBoard>();
     EXPECT_EQ(b.mode, TestMode::Hard);
     EXPECT_EQ(b.speed, 0.1f);
-    EXPECT_EQ(b.volume(), 1.0f);  // written through the setter, which clamps
+    EXPECT_EQ(b.volume(), 1.0f);  // named as "TestBoard.volume", written through the setter, which clamps
     EXPECT_EQ(b.target.get(), coin1);
     EXPECT_EQ(b.label.get(), coin1Label);
     ASSERT_EQ(b.checkpoints.size(), 3u);

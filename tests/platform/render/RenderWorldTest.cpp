@@ -12,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/reflect/EngineTypes.h"
 #include "platform/reflect/SceneFile.h"
 #include "platform/render/Light.h"
@@ -236,6 +237,61 @@ TEST_F(RenderSceneTest, AMeshFileOutsideTheAssetsFolderIsRefused)
     EXPECT_EQ(Meshes::Find("../secret.obj"), nullptr);
     EXPECT_EQ(Meshes::Find("/etc/x.obj"), nullptr);
     EXPECT_TRUE(log.Contains("a mesh file is a path inside the assets folder"));
+}
+
+// A still system at `at` that emits only when told.
+ParticleSystem& StillParticles(const char* name, Vector3 at, Color color, float size)
+{
+    GameObject& go = GameObject::Create(name);
+    go.transform().setPosition(at);
+    auto& ps = go.AddComponent<ParticleSystem>();
+    ps.main.playOnAwake = false;
+    ps.main.startSpeed = 0;
+    ps.main.startColor = color;
+    ps.main.startSize = size;
+    ps.main.simulationSpace = ParticleSystem::SimulationSpace::World;
+    ps.shape.enabled = false;
+    ps.emission.enabled = false;
+    return ps;
+}
+
+TEST_F(RenderSceneTest, EachSystemsLiveParticlesBecomeOneDrawFarToNear)
+{
+    ParticleSystem& near = StillParticles("Near", {0, 0, 5}, Color{1, 0.5f, 0.25f, 1}, 0.4f);
+    ParticleSystem& far = StillParticles("Far", {1, 0, 20}, Color{0, 1, 0, 1}, 2);
+    StillParticles("Idle", {0, 0, 8}, Color::white(), 1);
+    near.Emit(12);
+    far.Emit(3);
+    Frame();
+
+    const ParticleDrawList& list = RenderSystem::Get().particleDrawList();
+    ASSERT_EQ(list.batches.size(), 2u);  // the idle system has nothing to draw
+    EXPECT_EQ(list.batches[0].system, static_cast<uint64_t>(far.GetInstanceID()));
+    EXPECT_EQ(list.batches[0].count, 3u);
+    EXPECT_NEAR(list.batches[0].depth, 20, 1e-3);
+    EXPECT_EQ(list.batches[1].system, static_cast<uint64_t>(near.GetInstanceID()));
+    ASSERT_EQ(list.batches[1].count, 12u);
+    EXPECT_NEAR(list.batches[1].depth, 5, 1e-3);
+    for (uint32_t i = 0; i < 12; ++i) {
+        const ParticleVertex& v = list.vertices[list.batches[1].first + i];
+        EXPECT_NEAR(v.z, 5, 1e-3);
+        EXPECT_FLOAT_EQ(v.size, 0.4f);
+        EXPECT_FLOAT_EQ(v.r, 1);
+        EXPECT_FLOAT_EQ(v.g, 0.5f);
+        EXPECT_FLOAT_EQ(v.b, 0.25f);
+    }
+    EXPECT_NE(list.sprite, nullptr);
+
+    // Cleared and disabled systems drop out; the survivor keeps one draw.
+    near.Clear();
+    far.setEnabled(false);
+    far.Emit(1);
+    Frame();
+    EXPECT_TRUE(list.batches.empty());
+    near.Emit(2);
+    Frame();
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_EQ(list.batches[0].count, 2u);
 }
 
 }  // namespace

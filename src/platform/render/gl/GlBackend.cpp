@@ -43,6 +43,13 @@ struct GpuTexture {
     uint32_t version = 0;
 };
 
+// One particle system's instance buffer, reused while the system lives.
+struct GpuParticles {
+    GLuint vao = 0, vbo = 0;
+    size_t capacity = 0;  // particles the buffer holds
+    uint64_t lastFrame = 0;
+};
+
 struct Program {
     GLuint id = 0;
     GLint Uniform(const char* name) const { return glGetUniformLocation(id, name); }
@@ -87,7 +94,7 @@ struct GlBackend::State {
     std::string versionLine;
     bool ok = false;
 
-    Program lit, shadow, sky, ui;
+    Program lit, shadow, sky, ui, particle;
     GLuint emptyVao = 0;
     GLuint whiteTexture = 0;
     GLuint repeatSampler = 0, clampSampler = 0, shadowSampler = 0;
@@ -108,6 +115,8 @@ struct GlBackend::State {
 
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture*, GpuTexture> textures;
+    std::unordered_map<uint64_t, GpuParticles> particleBuffers;
+    uint64_t frameNumber = 0;
     std::vector<GpuVertex> vertexScratch;
     std::vector<GpuInstance> instances;
     struct Run {
@@ -287,6 +296,64 @@ struct GlBackend::State {
         return true;
     }
 
+    // Each live system's particles: one instanced draw of a four-corner strip,
+    // added onto what is behind, tested against depth but never writing it.
+    void DrawParticles(const ParticleDrawList& list, const ViewState& view)
+    {
+        if (list.batches.empty()) return;
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(particle.id);
+        glUniformMatrix4fv(particle.Uniform("uViewProjection"), 1, GL_FALSE, view.viewProjection.m);
+        // The camera's right and up axes are the view matrix's first two rows.
+        glUniform3f(particle.Uniform("uRight"), view.view.at(0, 0), view.view.at(0, 1), view.view.at(0, 2));
+        glUniform3f(particle.Uniform("uUp"), view.view.at(1, 0), view.view.at(1, 1), view.view.at(1, 2));
+        glUniform1i(particle.Uniform("uTexture"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindSampler(0, clampSampler);
+        glBindTexture(GL_TEXTURE_2D, TextureId(list.sprite));
+        for (const ParticleBatch& b : list.batches) {
+            GpuParticles& g = particleBuffers[b.system];
+            if (g.vao == 0) {
+                glGenVertexArrays(1, &g.vao);
+                glGenBuffers(1, &g.vbo);
+                glBindVertexArray(g.vao);
+                glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+                glEnableVertexAttribArray(0);
+                glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, x)));
+                glVertexAttribDivisor(0, 1);
+                glEnableVertexAttribArray(1);
+                glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
+                glVertexAttribDivisor(1, 1);
+            } else {
+                glBindVertexArray(g.vao);
+                glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            }
+            if (b.count > g.capacity) {
+                g.capacity = std::max<size_t>(b.count, g.capacity * 2);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.capacity * sizeof(ParticleVertex)), nullptr, GL_STREAM_DRAW);
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(b.count * sizeof(ParticleVertex)), list.vertices.data() + b.first);
+            g.lastFrame = frameNumber;
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+        }
+        glBindSampler(0, 0);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        // A system unseen for a while (gone, or long idle) gives its buffer back.
+        for (auto it = particleBuffers.begin(); it != particleBuffers.end();) {
+            if (frameNumber - it->second.lastFrame > 600) {
+                glDeleteVertexArrays(1, &it->second.vao);
+                glDeleteBuffers(1, &it->second.vbo);
+                it = particleBuffers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     void DrawRun(const Run& run, bool shadowPass)
     {
         {
@@ -352,7 +419,7 @@ GlBackend::GlBackend(std::string shaderDirectory) : s_(std::make_unique<State>()
     s_->shaderDir = std::move(shaderDirectory);
     s_->versionLine = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
     s_->ok = s_->Build(s_->lit, "lit") && s_->Build(s_->shadow, "shadow") && s_->Build(s_->sky, "sky") &&
-             s_->Build(s_->ui, "ui");
+             s_->Build(s_->ui, "ui") && s_->Build(s_->particle, "particle");
     glGenVertexArrays(1, &s_->emptyVao);
     glGenBuffers(1, &s_->instanceBuffer);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -400,7 +467,11 @@ GlBackend::~GlBackend()
         glDeleteBuffers(1, &g.ibo);
     }
     for (auto& [tex, g] : s_->textures) glDeleteTextures(1, &g.id);
-    for (Program* p : {&s_->lit, &s_->shadow, &s_->sky, &s_->ui})
+    for (auto& [system, g] : s_->particleBuffers) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+    }
+    for (Program* p : {&s_->lit, &s_->shadow, &s_->sky, &s_->ui, &s_->particle})
         if (p->id) glDeleteProgram(p->id);
     glDeleteTextures(1, &s_->whiteTexture);
     glDeleteSamplers(1, &s_->repeatSampler);
@@ -450,6 +521,7 @@ void GlBackend::Render(const RenderFrame& frame)
     if (!s.ok || frame.width <= 0 || frame.height <= 0) return;
     s.lastWidth = frame.width;
     s.lastHeight = frame.height;
+    ++s.frameNumber;
     const RenderQuality& q = frame.quality;
     const LightState& light = frame.light;
     const ViewState& view = frame.view;
@@ -577,6 +649,7 @@ void GlBackend::Render(const RenderFrame& frame)
         }
         glDepthMask(GL_TRUE);
         glBindSampler(1, 0);
+        if (frame.particles) s.DrawParticles(*frame.particles, view);
     }
 
     if (offscreen) {
