@@ -135,16 +135,18 @@ void Bot::Step(float dt)
         shiftPressed_ = true;
         sprinting_ = wantSprint;
     }
-    if (nearest <= tuning_.biteRange && !bitLast) {
-        input_.FeedMouseButton(kBite, true);
-        pressed_[kBite] = true;
-        if (bites_++ == 0 || bites_ % 10 == 0) notes_.push_back(Cat("bites the ", target->name));
-    } else if (nearest > tuning_.biteRange && nearest <= tuning_.castRange && sinceCast_ >= tuning_.castEvery) {
+    // A ready fireball outhits a string of bites, even at close quarters where
+    // the snake is being bitten back.
+    if (nearest <= tuning_.castRange && sinceCast_ >= tuning_.castEvery) {
         input_.FeedMouseButton(kCast, true);
         pressed_[kCast] = true;
         sinceCast_ = 0;
         ++casts_;
         notes_.push_back(Cat("casts at the ", target->name, ", ", static_cast<int>(nearest), " m away"));
+    } else if (nearest <= tuning_.biteRange && !bitLast) {
+        input_.FeedMouseButton(kBite, true);
+        pressed_[kBite] = true;
+        if (bites_++ == 0 || bites_ % 10 == 0) notes_.push_back(Cat("bites the ", target->name));
     }
 }
 
