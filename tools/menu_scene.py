@@ -388,7 +388,15 @@ def display_snake(s, active):
                      {"type": "MeshRenderer", "material": {"color": BELLY[s - 1]}}]) | {"position": [0, -0.07, 0.04]},
     ]) | {"position": [p0[0], p0[1] + 0.1, p0[2] + 0.12], "rotation": [-10, 0, 0]}
     point = node("SpecialAttackPoint") | {"position": [p0[0], p0[1] + 0.1, p0[2] + 0.4]}
-    return node(f"Snake{s}", None, [body, head, point], active=active)
+    # The fire it shows off: the game's own effects, kept inactive as the copies' templates.
+    charge = {"prefab": "effects/Charge", "name": "Charge", "active": False}
+    fireball = {"prefab": "effects/Fireball", "name": "Fireball", "active": False}
+    here = f"/SnakeModels/Turntable/Snake{s}"
+    display = [{"type": "AudioSource", "playOnAwake": False},
+               {"type": "DisplayControllerSnake", "fireParticle": f"{here}/Fireball",
+                "fireChargeParticle": f"{here}/Charge", "specialAttackPoint": f"{here}/SpecialAttackPoint",
+                "audioSource": here, "fireCharge": "fireball_charge"}]
+    return node(f"Snake{s}", display, [body, head, point, charge, fireball], active=active)
 
 
 snake_table = []
