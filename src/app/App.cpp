@@ -1,14 +1,19 @@
 #include "app/App.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -284,10 +289,74 @@ private:
     bool tried_ = false;
 };
 
-// The player: events in, one frame, the picture out, paced to the target
-// frame rate (vertical sync paces it too where the driver has it).
-int PlayWindowed(Engine& engine, Window& window)
+// The window app's recorder, for the crash handler: a signal handler can
+// reach nothing else. Set only while PlayWindowed runs.
+InputRecorder* crashRecorder = nullptr;
+
+std::string RecordingPath(const char* why)
 {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::error_code ignored;
+    std::filesystem::create_directories(AppPaths::home() + "/recordings", ignored);
+    return AppPaths::home() + "/recordings/" + why + "-" + stamp + ".rec";
+}
+
+bool WriteRecording(const InputRecorder& recorder, const char* why)
+{
+    const std::string path = RecordingPath(why);
+    std::string error;
+    if (!recorder.Finish().Save(path, &error)) {
+        Debug::LogError("Recording not written: " + error);
+        return false;
+    }
+    Debug::Log("Recording written to " + path + " (replay it with: serpent --replay FILE)");
+    return true;
+}
+
+// On a crash the session's input is written for the bug report, best effort:
+// the handler runs once (SA_RESETHAND), so a second fault ends the process.
+void OnCrash(int signal)
+{
+    if (crashRecorder) {
+        InputRecorder* recorder = crashRecorder;
+        crashRecorder = nullptr;
+        WriteRecording(*recorder, "crash");
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void WatchForCrashes()
+{
+    struct sigaction action {};
+    action.sa_handler = OnCrash;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+        sigaction(s, &action, nullptr);
+}
+
+// The player: events in, one frame, the picture out, paced to the target
+// frame rate (vertical sync paces it too where the driver has it). The whole
+// session's input is recorded (every 30th frame hashed, up to 30 minutes):
+// F9 writes it, and so does a crash, into <app home>/recordings/.
+int PlayWindowed(Engine& engine, Window& window, const Options& o)
+{
+    InputRecording start;
+    start.version = SQ_VERSION;
+    start.args = o.worldArgs;
+    // A replay runs headless: it must see the display this window was.
+    if (o.screen.empty() && window.width() > 0 && window.height() > 0) {
+        start.args.push_back("--screen");
+        start.args.push_back(std::to_string(window.width()) + "x" + std::to_string(window.height()));
+    }
+    start.SnapshotHome(AppPaths::home());
+    InputRecorder recorder(engine, std::move(start), 30, 30 * 60 * 60);
+    crashRecorder = &recorder;
+    WatchForCrashes();
+    std::optional<NetworkReachability> reachability;
     using Clock = std::chrono::steady_clock;
     AudioSystem::Get().OpenDevice();
     RenderSystem& rs = RenderSystem::Get();
@@ -309,11 +378,25 @@ int PlayWindowed(Engine& engine, Window& window)
         const Clock::time_point now = Clock::now();
         const float dt = std::chrono::duration<float>(now - last).count();
         last = now;
+        // The real network is outside input too: its changes go into the
+        // recording as the console's reachability lines, so a replay sees them.
+        if (const NetworkReachability now = Application::internetReachability(); now != reachability) {
+            reachability = now;
+            recorder.NoteConsoleLine(now == NetworkReachability::NotReachable                   ? "network offline"
+                                     : now == NetworkReachability::ReachableViaCarrierDataNetwork ? "network carrier"
+                                                                                                  : "network online");
+        }
         engine.Frame(dt);
+        if (recorder.TakeSaveRequest()) WriteRecording(recorder, "session");
         window.SwapBuffers();
         const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
         const Clock::time_point next = now + std::chrono::microseconds(1000000 / fps);
         if (Clock::now() < next) std::this_thread::sleep_until(next);
+    }
+    crashRecorder = nullptr;
+    if (!o.record.empty()) {
+        std::string error;
+        if (!recorder.Finish().Save(o.record, &error)) Debug::LogError("Recording not written: " + error);
     }
     return 0;
 }
@@ -393,7 +476,7 @@ int RunApp(int argc, char** argv)
         bool played = false;
         if (!o.headless && o.script.empty() && o.replay.empty() && o.bot.empty()) {
             if (graphics.Ensure(false)) {
-                status = PlayWindowed(engine, *graphics.window());
+                status = PlayWindowed(engine, *graphics.window(), o);
                 PlayerPrefs::Save();
                 played = true;
             } else {

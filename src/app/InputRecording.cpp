@@ -350,6 +350,8 @@ void InputRecorder::NoteConsoleLine(std::string_view line)
 
 void InputRecorder::OnInput(const InputEvent& event)
 {
+    if (event.kind == InputEvent::Kind::Key && event.on && event.code == static_cast<int>(KeyCode::F9))
+        saveRequested_ = true;
     if (full_) return;
     InputRecording::Entry e;
     e.event = event;

@@ -87,6 +87,14 @@ public:
     // The recording so far, closed with the state as it is now.
     InputRecording Finish() const;
     bool full() const { return full_; }
+    // True once after the player pressed F9 (the window app then writes the
+    // recording for a bug report).
+    bool TakeSaveRequest()
+    {
+        const bool asked = saveRequested_;
+        saveRequested_ = false;
+        return asked;
+    }
 
     void OnInput(const InputEvent& event) override;
     void OnBeginFrame(float unscaledDeltaSeconds) override;
@@ -98,6 +106,7 @@ private:
     int hashEvery_;
     size_t maxFrames_;
     bool full_ = false;
+    bool saveRequested_ = false;
 };
 
 // Plays a recording on a booted engine (its home restored, its options
