@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -71,9 +72,9 @@ public:
                                      ALC_HRTF_SOFT,
                                      ALC_FALSE,
                                      ALC_MONO_SOURCES,
-                                     voices,
+                                     2 * voices,
                                      ALC_STEREO_SOURCES,
-                                     voices,
+                                     2 * voices,
                                      limiterKnown ? ALC_OUTPUT_LIMITER_SOFT : 0,
                                      ALC_FALSE,
                                      0};
@@ -81,14 +82,20 @@ public:
         if (!context_) return Refuse(why, "the context does not open");
         Bind();
 
-        sources_.resize(static_cast<size_t>(voices));
+        // Two sources a voice: the one that plays and the one that fades
+        // out what it played before a stop or a steal.
+        sources_.resize(2 * static_cast<size_t>(voices));
         alGetError();
-        alGenSources(voices, sources_.data());
+        alGenSources(2 * voices, sources_.data());
         if (alGetError() != AL_NO_ERROR) {
             sources_.clear();
-            return Refuse(why, std::to_string(voices) + " sources are not available");
+            return Refuse(why, std::to_string(2 * voices) + " sources are not available");
         }
-        rates_.assign(sources_.size(), 1);
+        playing_.assign(sources_.begin(), sources_.begin() + voices);
+        tails_.resize(static_cast<size_t>(voices));
+        for (int v = 0; v < voices; ++v)
+            tails_[static_cast<size_t>(v)].source = sources_[static_cast<size_t>(voices + v)];
+        rates_.assign(static_cast<size_t>(voices), 1);
         spatialize_ = alIsExtensionPresent("AL_SOFT_source_spatialize");
         float32_ = alIsExtensionPresent("AL_EXT_FLOAT32");
         deferUpdates_ = reinterpret_cast<LPALDEFERUPDATESSOFT>(alGetProcAddress("alDeferUpdatesSOFT"));
@@ -113,7 +120,8 @@ public:
     void Start(int voice, const AudioClip& clip, const VoiceSettings& settings) override
     {
         Bind();
-        const ALuint s = sources_[static_cast<size_t>(voice)];
+        FadeOut(voice);
+        const ALuint s = playing_[static_cast<size_t>(voice)];
         alSourceStop(s);
         alSourcei(s, AL_BUFFER, static_cast<ALint>(BufferOf(clip)));
         rates_[static_cast<size_t>(voice)] = clip.frequency();
@@ -124,7 +132,7 @@ public:
     void Apply(int voice, const VoiceSettings& v) override
     {
         Bind();
-        const ALuint s = sources_[static_cast<size_t>(voice)];
+        const ALuint s = playing_[static_cast<size_t>(voice)];
         alSourcef(s, AL_GAIN, v.gain);
         alSourcef(s, AL_PITCH, v.pitch);
         alSourcei(s, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
@@ -140,7 +148,8 @@ public:
     void Stop(int voice) override
     {
         Bind();
-        const ALuint s = sources_[static_cast<size_t>(voice)];
+        FadeOut(voice);
+        const ALuint s = playing_[static_cast<size_t>(voice)];
         alSourceStop(s);
         // Detached, so a buffer whose clip is gone can be deleted.
         alSourcei(s, AL_BUFFER, 0);
@@ -149,7 +158,7 @@ public:
     void SetPaused(int voice, bool paused) override
     {
         Bind();
-        const ALuint s = sources_[static_cast<size_t>(voice)];
+        const ALuint s = playing_[static_cast<size_t>(voice)];
         ALint state = AL_STOPPED;
         alGetSourcei(s, AL_SOURCE_STATE, &state);
         if (paused && state == AL_PLAYING) alSourcePause(s);
@@ -160,15 +169,16 @@ public:
     {
         Bind();
         ALint state = AL_STOPPED;
-        alGetSourcei(sources_[static_cast<size_t>(voice)], AL_SOURCE_STATE, &state);
-        return state == AL_STOPPED;
+        alGetSourcei(playing_[static_cast<size_t>(voice)], AL_SOURCE_STATE, &state);
+        // A source that has never played (a voice's fresh one after a fade) is initial.
+        return state == AL_STOPPED || state == AL_INITIAL;
     }
 
     double Position(int voice) const override
     {
         Bind();
         ALint frame = 0;
-        alGetSourcei(sources_[static_cast<size_t>(voice)], AL_SAMPLE_OFFSET, &frame);
+        alGetSourcei(playing_[static_cast<size_t>(voice)], AL_SAMPLE_OFFSET, &frame);
         return static_cast<double>(frame) / rates_[static_cast<size_t>(voice)];
     }
 
@@ -176,7 +186,7 @@ public:
     {
         Bind();
         const auto frame = static_cast<ALint>(seconds * rates_[static_cast<size_t>(voice)]);
-        alSourcei(sources_[static_cast<size_t>(voice)], AL_SAMPLE_OFFSET, frame);
+        alSourcei(playing_[static_cast<size_t>(voice)], AL_SAMPLE_OFFSET, frame);
     }
 
     void SetListenerGain(float gain) override
@@ -200,10 +210,69 @@ public:
     void Render(float* interleaved, int frames) override
     {
         Bind();
-        render_(device_, interleaved, frames);
+        // The device renders on demand, so a fade is a gain stepped down
+        // between short slices of the render.
+        while (frames > 0 && fading_ > 0) {
+            const int slice = std::min(frames, kFadeSlice);
+            render_(device_, interleaved, slice);
+            interleaved += 2 * slice;
+            frames -= slice;
+            StepTails(slice);
+        }
+        if (frames > 0) render_(device_, interleaved, frames);
     }
 
 private:
+    // 5 ms at 48 kHz, like the internal mixer; the gain drops every 8 frames
+    // (1/30 of the level a step), with OpenAL's own gain ramp between steps.
+    static constexpr int kFadeFrames = 240;
+    static constexpr int kFadeSlice = 8;
+
+    struct Tail {
+        ALuint source = 0;
+        int framesLeft = 0;  // 0: silent and free
+        float gain = 0;      // the gain the fade started from
+    };
+
+    // Hands what the voice is playing over to its tail source, which fades
+    // it out across the next renders; the voice's source is free at once.
+    void FadeOut(int voice)
+    {
+        Tail& tail = tails_[static_cast<size_t>(voice)];
+        ALuint& source = playing_[static_cast<size_t>(voice)];
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING) return;
+        if (tail.framesLeft > 0) EndTail(tail);
+        else fading_ += 1;
+        alGetSourcef(source, AL_GAIN, &tail.gain);
+        std::swap(source, tail.source);
+        tail.framesLeft = kFadeFrames;
+    }
+
+    void StepTails(int frames)
+    {
+        for (Tail& tail : tails_) {
+            if (tail.framesLeft == 0) continue;
+            tail.framesLeft = std::max(0, tail.framesLeft - frames);
+            if (tail.framesLeft == 0) {
+                EndTail(tail);
+                fading_ -= 1;
+                continue;
+            }
+            alSourcef(tail.source, AL_GAIN,
+                      tail.gain * static_cast<float>(tail.framesLeft) / static_cast<float>(kFadeFrames));
+        }
+    }
+
+    // Detached, so a buffer whose clip is gone can be deleted.
+    static void EndTail(Tail& tail)
+    {
+        alSourceStop(tail.source);
+        alSourcei(tail.source, AL_BUFFER, 0);
+        tail.framesLeft = 0;
+    }
+
     struct BufferEntry {
         ALuint buffer = 0;
         Ref<AudioClip> clip;  // empty once the clip is gone: the buffer may go too
@@ -287,7 +356,10 @@ private:
     LPALPROCESSUPDATESSOFT processUpdates_ = nullptr;
     bool spatialize_ = false;
     bool float32_ = false;
-    std::vector<ALuint> sources_;
+    std::vector<ALuint> sources_;  // every source, for the teardown
+    std::vector<ALuint> playing_;  // per voice: the source that plays it
+    std::vector<Tail> tails_;      // per voice: the source fading its last sound
+    int fading_ = 0;               // tails with frames left
     std::vector<int> rates_;
     std::unordered_map<int32_t, BufferEntry> buffers_;
 };

@@ -3,6 +3,7 @@
 
 #include "platform/audio/AudioMixer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -514,6 +515,16 @@ TEST_F(AudioClipTest, MissingSoundDeviceFallsBackWithoutFailing)
     EXPECT_FALSE(audio.deviceOpen());
 }
 
+// The largest jump between neighbouring left samples of an interleaved
+// stereo block, counting from the sample heard just before it.
+float LargestLeftStep(const std::vector<float>& out, float before)
+{
+    float step = std::abs(out[0] - before);
+    for (size_t i = 2; i < out.size(); i += 2)
+        step = std::max(step, std::abs(out[i] - out[i - 2]));
+    return step;
+}
+
 // The internal mixer's output around a stop, a steal and a volume change:
 // a held level of 1 (mono, centred: 0.7071 a side) must never jump.
 TEST(InternalMixerEdges, StopStealAndVolumeChangesGlideInsteadOfClicking)
@@ -522,12 +533,7 @@ TEST(InternalMixerEdges, StopStealAndVolumeChangesGlideInsteadOfClicking)
     auto level = AudioClip::Create("level", std::vector<float>(kRate, 1.0f), 1, kRate);
     auto mixer = CreateInternalMixer(2, kRate);
     std::vector<float> out(kBlock * 2);
-    auto largestStep = [&](float before) {
-        float step = std::abs(out[0] - before);
-        for (int i = 1; i < kBlock; ++i)
-            step = std::max(step, std::abs(out[2 * i] - out[2 * (i - 1)]));
-        return step;
-    };
+    auto largestStep = [&](float before) { return LargestLeftStep(out, before); };
     VoiceSettings settings;
     const float side = 0.70710678f;
 
@@ -552,6 +558,47 @@ TEST(InternalMixerEdges, StopStealAndVolumeChangesGlideInsteadOfClicking)
     mixer->Render(out.data(), kBlock);
     EXPECT_NEAR(out[0], 2 * side * 0.25f, 0.01f);
     EXPECT_NEAR(out[2 * (kBlock - 1)], side * 0.25f, 1e-4f);
+}
+
+// The same edges through the OpenAL loopback device: a stopped or stolen
+// voice fades out over a few milliseconds instead of stepping to silence.
+TEST(OpenAlMixerEdges, StopAndStealFadeInsteadOfClicking)
+{
+    constexpr int kRate = 48000, kBlock = 480;  // 10 ms blocks
+    std::string why;
+    auto mixer = CreateOpenAlMixer(2, kRate, &why);
+    if (!mixer) GTEST_SKIP() << "no OpenAL loopback here (" << why << ")";
+    auto level = AudioClip::Create("level", std::vector<float>(kRate, 1.0f), 1, kRate);
+    std::vector<float> out(kBlock * 2);
+    auto largestStep = [&](float before) { return LargestLeftStep(out, before); };
+    VoiceSettings settings;
+
+    mixer->Start(0, *level, settings);
+    mixer->Render(out.data(), kBlock);
+    const float held = out[2 * (kBlock - 1)];
+    ASSERT_GT(held, 0.5f);
+    mixer->Stop(0);
+    EXPECT_TRUE(mixer->Finished(0));
+    mixer->Render(out.data(), kBlock);
+    EXPECT_LT(largestStep(held), 0.05f);
+    EXPECT_NEAR(out[2 * (kBlock - 1)], 0.0f, 1e-6f);  // silent well before the block ends
+
+    // Stolen for a new sound while still playing: the old one fades beside it,
+    // so the mix starts at twice the level and settles on one.
+    mixer->Start(0, *level, settings);
+    mixer->Render(out.data(), kBlock);
+    mixer->Start(0, *level, settings);
+    mixer->Render(out.data(), kBlock);
+    EXPECT_NEAR(out[0], 2 * held, 0.05f);
+    EXPECT_NEAR(out[2 * (kBlock - 1)], held, 1e-3f);
+    EXPECT_LT(largestStep(out[0]), 0.05f);  // the new sound's own onset aside
+
+    // A second stop right after the first has nothing left to fade.
+    mixer->Stop(0);
+    mixer->Stop(0);
+    mixer->Render(out.data(), kBlock);
+    EXPECT_LT(largestStep(held), 0.05f);
+    EXPECT_NEAR(out[2 * (kBlock - 1)], 0.0f, 1e-6f);
 }
 
 // A user's OpenAL Soft configuration (here one that asks for the blocky
