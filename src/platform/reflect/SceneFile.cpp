@@ -103,6 +103,13 @@ private:
             if (size_t at = why.find("] "); at != std::string::npos) why.erase(0, at + 2);
             Fail(path, "", "", "not valid JSON (" + why + ")");
             return nullptr;
+        } catch (const Json::exception& e) {
+            // The parser's other complaints (a number too large for any
+            // value, 1e999999) are damaged files too, not a reason to stop.
+            std::string why = e.what();
+            if (size_t at = why.find("] "); at != std::string::npos) why.erase(0, at + 2);
+            Fail(path, "", "", "not valid JSON (" + why + ")");
+            return nullptr;
         }
         return &docs_.emplace_back(std::move(doc));
     }
