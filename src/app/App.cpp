@@ -365,6 +365,7 @@ int PlayWindowed(Engine& engine, Window& window, const Options& o)
     Clock::time_point last = Clock::now();
     int shownWidth = 0, shownHeight = 0;
     while (!Application::quitRequested()) {
+        window.SetScreenSize(Screen::width(), Screen::height());
         if (!window.PumpEvents(engine.input())) break;
         // A resized window is a new display; the game's own resolution
         // setting otherwise stands and is stretched over the window.

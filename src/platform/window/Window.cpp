@@ -8,6 +8,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/input/Input.h"
+#include "platform/input/PointerSpace.h"
 
 namespace sq {
 
@@ -59,14 +60,16 @@ float Stick(Sint16 raw)
 }
 
 // The mouse in the input model's space: pixels from the bottom left.
-Vector2 ToInput(SDL_Window* w, int x, int y)
+// A window point (top-left origin, window coordinates as events give them)
+// in screen pixels: the drawing resolution when the game has given it, else
+// the drawable's pixels.
+Vector2 ToInput(SDL_Window* w, Vector2Int screen, float x, float y)
 {
     int ww = 0, wh = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(w, &ww, &wh);
     SDL_GL_GetDrawableSize(w, &dw, &dh);
-    const float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1;
-    const float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1;
-    return {static_cast<float>(x) * sx, static_cast<float>(dh) - static_cast<float>(y) * sy};
+    const Vector2Int target = screen.x > 0 && screen.y > 0 ? screen : Vector2Int{dw, dh};
+    return PointerSpace::FromWindow({x, y}, {ww, wh}, target);
 }
 
 }  // namespace
@@ -224,7 +227,7 @@ bool Window::PumpEvents(InputState& input)
             break;
         }
         case SDL_MOUSEMOTION: {
-            const Vector2 p = ToInput(sdl_->window, e.motion.x, e.motion.y);
+            const Vector2 p = ToInput(sdl_->window, screen_, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             if (options_.handheld) {
                 if (fingerDown_) input.FeedTouch(0, TouchPhase::Moved, p);
             } else {
@@ -236,7 +239,7 @@ bool Window::PumpEvents(InputState& input)
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            const Vector2 p = ToInput(sdl_->window, e.button.x, e.button.y);
+            const Vector2 p = ToInput(sdl_->window, screen_, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             if (options_.handheld) {
                 if (e.button.button != SDL_BUTTON_LEFT) break;
                 fingerDown_ = down;
@@ -253,7 +256,8 @@ bool Window::PumpEvents(InputState& input)
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             // Fingers come normalised 0..1 from the top left.
-            const Vector2 p{e.tfinger.x * static_cast<float>(width()), (1 - e.tfinger.y) * static_cast<float>(height())};
+            const Vector2Int to = screen_.x > 0 && screen_.y > 0 ? screen_ : Vector2Int{width(), height()};
+            const Vector2 p{e.tfinger.x * static_cast<float>(to.x), (1 - e.tfinger.y) * static_cast<float>(to.y)};
             const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                      : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
             // Finger ids are large numbers; the game wants small, stable ones.

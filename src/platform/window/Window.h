@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Vector2Int.h"
+
 namespace sq {
 
 class InputState;
@@ -28,7 +30,11 @@ public:
     Window& operator=(const Window&) = delete;
 
     // Hands this frame's events to `input`; false once the player closed the window.
+    // Pointer positions go in screen pixels (PointerSpace): the game's drawing
+    // resolution, which SetScreenSize gives (a half-resolution setting draws
+    // fewer pixels than the window has); until then, the drawable's pixels.
     bool PumpEvents(InputState& input);
+    void SetScreenSize(int width, int height) { screen_ = {width, height}; }
     void SwapBuffers();
 
     // The drawable size in pixels (differs from the window's on high-density screens).
@@ -52,6 +58,7 @@ private:
     std::string contextName_;
     bool fullscreen_ = false;
     bool fingerDown_ = false;  // handheld: the mouse's finger is on the glass
+    Vector2Int screen_;        // the game's drawing resolution; 0 until set
 };
 
 }  // namespace sq
