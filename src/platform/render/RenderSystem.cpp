@@ -194,7 +194,6 @@ void RenderSystem::Draw()
     Engine* engine = Engine::currentOrNull();
     particles_.Build(engine ? static_cast<const ParticleWorld*>(engine->subsystem(SubsystemSlot::Particles)) : nullptr,
                      view_);
-    if (!particles_.batches.empty() && !particles_.sprite) particles_.sprite = Textures::Find("ParticleSoft");
     const double culled = Seconds();
     timings_.cull = culled - start;
     RenderFrame frame;

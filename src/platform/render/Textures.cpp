@@ -35,6 +35,7 @@ constexpr Generated kGenerated[] = {
     {"UIRing", 128, 64, 12, 0},
     {"UIWhite", 4, 0, 0, 0},
     {"ParticleSoft", 64, 32, 0, 0, true},
+    {"ParticleFlat", 16, 3, 0, 0},  // a flat piece with rounded corners (confetti, flakes)
 };
 
 const Generated* FindGenerated(std::string_view name)

@@ -386,24 +386,48 @@ struct GlBackend::State {
     }
 
     // Each live system's particles: one instanced draw of a four-corner strip,
-    // added onto what is behind, tested against depth but never writing it.
-    void DrawParticles(const ParticleDrawList& list, const ViewState& view)
+    // added onto or laid over what is behind as the system's renderer says,
+    // tested against depth but never writing it.
+    void DrawParticles(const ParticleDrawList& list, const ViewState& view, const LightState& light)
     {
         if (list.batches.empty()) return;
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glUseProgram(particle.id);
+        currentMesh = -1;
         glUniformMatrix4fv(particle.Uniform("uViewProjection"), 1, GL_FALSE, view.viewProjection.m);
         // The camera's right and up axes are the view matrix's first two rows.
         glUniform3f(particle.Uniform("uRight"), view.view.at(0, 0), view.view.at(0, 1), view.view.at(0, 2));
         glUniform3f(particle.Uniform("uUp"), view.view.at(1, 0), view.view.at(1, 1), view.view.at(1, 2));
+        glUniform3f(particle.Uniform("uCameraPos"), view.position.x, view.position.y, view.position.z);
+        glUniform2f(particle.Uniform("uFog"), light.fogStart, light.fogEnd);
+        glUniform3f(particle.Uniform("uFogColor"), light.fogColor.r, light.fogColor.g, light.fogColor.b);
         glUniform1i(particle.Uniform("uTexture"), 0);
+        const GLint additiveAt = particle.Uniform("uAdditive");
+        const GLint nearFadeAt = particle.Uniform("uNearFade");
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, clampSampler);
-        glBindTexture(GL_TEXTURE_2D, TextureId(list.sprite));
+        const Texture* boundSprite = nullptr;
+        int boundBlend = -1;
+        float boundNearFade = -1;
         for (const ParticleBatch& b : list.batches) {
+            const Texture* sprite = b.sprite ? b.sprite : list.sprite;
+            if (sprite != boundSprite || boundBlend < 0) {
+                boundSprite = sprite;
+                glBindTexture(GL_TEXTURE_2D, TextureId(sprite));
+            }
+            const int blend = static_cast<int>(b.blend);
+            if (blend != boundBlend) {
+                boundBlend = blend;
+                const bool additive = b.blend == ParticleBlend::Additive;
+                glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+                glUniform1i(additiveAt, additive ? 1 : 0);
+            }
+            if (b.nearFade != boundNearFade) {
+                boundNearFade = b.nearFade;
+                glUniform1f(nearFadeAt, b.nearFade);
+            }
             GpuParticles& g = particleBuffers[b.system];
             if (g.vao == 0) {
                 glGenVertexArrays(1, &g.vao);
@@ -750,7 +774,7 @@ void GlBackend::Render(const RenderFrame& frame)
         if (!skyDrawn) s.DrawSky(view, light);
         glDepthMask(GL_TRUE);
         glBindSampler(1, 0);
-        if (frame.particles) s.DrawParticles(*frame.particles, view);
+        if (frame.particles) s.DrawParticles(*frame.particles, view, light);
     }
 
     if (offscreen) {
