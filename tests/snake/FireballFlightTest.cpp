@@ -35,16 +35,20 @@ TEST_P(FireballShot, ReachesTheRabbitItWasCastAt)
     ASSERT_NE(rabbitPrefab, nullptr);
     ASSERT_NE(fireballPrefab, nullptr);
 
-    engine.BeginBatch();
-    GameObject& rabbit = Instantiate(*rabbitPrefab, shot.rabbit, Quaternion::identity());
-    AnimalAI& animal = *rabbit.GetComponent<AnimalAI>();
-    animal.randomStateTimer = 1000;
-    for (const Vector3& at : shot.patrol) {
-        GameObject& point = GameObject::Create("Point");
-        point.transform().setPosition(at);
-        animal.movingPoints.emplace_back(&point.transform());
+    GameObject* made = nullptr;
+    {
+        Engine::DeferredLifecycle deferred(engine);
+        made = &Instantiate(*rabbitPrefab, shot.rabbit, Quaternion::identity());
+        AnimalAI& tuned = *made->GetComponent<AnimalAI>();
+        tuned.randomStateTimer = 1000;
+        for (const Vector3& at : shot.patrol) {
+            GameObject& point = GameObject::Create("Point");
+            point.transform().setPosition(at);
+            tuned.movingPoints.emplace_back(&point.transform());
+        }
     }
-    engine.EndBatch();
+    GameObject& rabbit = *made;
+    AnimalAI& animal = *rabbit.GetComponent<AnimalAI>();
     quests.GetEnemiesList() = {&rabbit};
     Advance(1);  // under way
 
