@@ -100,7 +100,7 @@ public:
 
 private:
     friend class GameObject;
-    friend class Engine;
+    friend class SceneLoader;
 
     // Bumps the count of this transform and so of every descendant.
     void MarkChanged() { ++ownChanges_; }
