@@ -27,6 +27,7 @@ struct Generated {
     float thickness;  // 0: filled; else a ring this wide
     int border;
     bool soft = false;  // a glow fading from the centre to nothing at the rim
+    enum Shape { Box, Lock, Paw } shape = Box;  // Lock: a padlock; Paw: an animal's print
 };
 constexpr Generated kGenerated[] = {
     {"UICard", 128, 28, 0, 40},
@@ -35,6 +36,8 @@ constexpr Generated kGenerated[] = {
     {"UIRing", 128, 64, 12, 0},
     {"UIWhite", 4, 0, 0, 0},
     {"ParticleSoft", 64, 32, 0, 0, true},
+    {"UILock", 128, 0, 0, 0, false, Generated::Lock},
+    {"UIPaw", 128, 0, 0, 0, false, Generated::Paw},
 };
 
 const Generated* FindGenerated(std::string_view name)
@@ -53,6 +56,38 @@ float RoundedBoxDistance(float x, float y, float half, float radius)
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
+// The signed distance to a padlock drawn in a 128-pixel square (pixels from
+// its centre, y down): a rounded body with a keyhole under a shackle.
+float LockDistance(float x, float y)
+{
+    const float oy = y - 24;
+    // Body: 88 x 60, corner radius 12, centred 24 below the middle.
+    const float bx = std::fabs(x) - (44 - 12), by = std::fabs(oy) - (30 - 12);
+    float d = std::sqrt(std::max(bx, 0.0f) * std::max(bx, 0.0f) + std::max(by, 0.0f) * std::max(by, 0.0f)) +
+              std::min(std::max(bx, by), 0.0f) - 12;
+    // Shackle: a band 11 wide on a half circle of radius 26 above the body, with straight legs into it.
+    const float cy = -14;
+    const float centre = y < cy ? std::sqrt(x * x + (y - cy) * (y - cy)) : std::fabs(x);
+    const float shackle = std::max(std::fabs(centre - 26) - 5.5f, y);
+    d = std::min(d, shackle);
+    // Keyhole: a round head and a short slot, cut out.
+    const float head = std::sqrt(x * x + (y - 18) * (y - 18)) - 8;
+    const float slot = std::max(std::fabs(x) - 3.5f, std::fabs(y - 30) - 10);
+    return std::max(d, -std::min(head, slot));
+}
+
+// The signed distance to a paw print in a 128-pixel square (y down): a broad
+// pad under four toes.
+float PawDistance(float x, float y)
+{
+    // The pad: an ellipse 76 x 60 a little below the middle (a scaled circle, close enough near its edge).
+    const float px = x / 38, py = (y - 22) / 30;
+    float d = (std::sqrt(px * px + py * py) - 1) * 30;
+    const float toes[4][3] = {{-42, -14, 14}, {-16, -40, 15}, {16, -40, 15}, {42, -14, 14}};
+    for (const auto& t : toes) d = std::min(d, std::sqrt((x - t[0]) * (x - t[0]) + (y - t[1]) * (y - t[1])) - t[2]);
+    return d;
+}
+
 }  // namespace
 
 bool Textures::Generate(std::string_view name, Texture& into)
@@ -65,7 +100,9 @@ bool Textures::Generate(std::string_view name, Texture& into)
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
             const float px = static_cast<float>(x) + 0.5f - half, py = static_cast<float>(y) + 0.5f - half;
-            float d = RoundedBoxDistance(px, py, half, g->radius);
+            float d = g->shape == Generated::Lock  ? LockDistance(px, py)
+                      : g->shape == Generated::Paw ? PawDistance(px, py)
+                                                   : RoundedBoxDistance(px, py, half, g->radius);
             if (g->thickness > 0) d = std::fabs(d + g->thickness * 0.5f) - g->thickness * 0.5f;
             float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
             if (g->soft) {
