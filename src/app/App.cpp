@@ -477,6 +477,8 @@ int RunApp(int argc, char** argv)
         bool played = false;
         if (!o.headless && o.script.empty() && o.replay.empty() && o.bot.empty()) {
             if (graphics.Ensure(false)) {
+                // The player's network is real; --offline or --online pins it (a test of the window build).
+                if (!o.offline && !o.online) Application::UseReachabilityProbe();
                 status = PlayWindowed(engine, *graphics.window(), o);
                 PlayerPrefs::Save();
                 played = true;
