@@ -39,6 +39,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     const Vector3 worldPos = position();
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
+    const uint32_t countBefore = changeCount();
 
     GameObject& go = gameObject();
     Scene& scene = go.scene();
@@ -52,7 +53,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     scene.roots_.push_back(&go);
     if (newParent) {
         Scene& target = newParent->gameObject().scene();
-        if (&target != &scene) Engine::current().MoveToScene(go, target);
+        if (&target != &scene) Engine::current().scenes().Move(go, target);
         target.roots_.erase(std::remove(target.roots_.begin(), target.roots_.end(), &go),
                             target.roots_.end());
         parent_ = newParent;
@@ -65,15 +66,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
     }
-    MarkChanged();
+    // The new parent's count may be lower than the old one's: one more than
+    // before keeps the whole subtree's counts moving forward.
+    ownChanges_ = countBefore + 1 - (parent_ ? parent_->changeCount() : 0);
     go.RefreshActiveInHierarchy();
-}
-
-void Transform::MarkChanged()
-{
-    ++changeCount_;
-    for (Transform* c : children_)
-        c->MarkChanged();
 }
 
 Transform& Transform::root()
