@@ -163,8 +163,10 @@ void Engine::Frame(float realDelta)
     // 4. Fixed steps.
     RunFixedSteps();
 
-    // 5. Start, then Update.
+    // 5. Start, then Update. A scene that arrived this frame finishes its load
+    // between the two: what its Starts switch on belongs to the load.
     RunStarts();
+    FinishLoad();
     DispatchStarted(kUpdate, [](Component& c) { c.Update(); });
 
     // 6. Delayed calls. 7. Timed sequences.
@@ -564,11 +566,25 @@ void Engine::ApplyPendingLoad()
     PendingLoad load = std::move(pendingLoad_);
     pendingLoad_ = {};
     const bool loaded = LoadNow(load.buildIndex, load.overrides);
-    if (load.operation) {
-        load.operation->Finish(loaded ? std::string()
-                                      : "Scene \"" + buildList_[static_cast<size_t>(load.buildIndex)].name +
-                                            "\" could not be built");
+    if (loaded) {
+        // Done once the modules' load work is (FinishLoad, after this frame's Starts).
+        finishing_ = {true, std::move(load.operation)};
+    } else if (load.operation) {
+        load.operation->Finish("Scene \"" + buildList_[static_cast<size_t>(load.buildIndex)].name +
+                               "\" could not be built");
     }
+}
+
+void Engine::FinishLoad()
+{
+    if (!finishing_.due) return;
+    std::shared_ptr<AsyncOperation> op = std::move(finishing_.operation);
+    finishing_ = {};
+    for (auto& s : subsystems_) {
+        for (float done = 0; s && done < 1;)
+            done = s->LoadWork();
+    }
+    if (op) op->Finish({});
 }
 
 bool Engine::LoadNow(int buildIndex, const std::vector<SceneOverride>& overrides)

@@ -165,6 +165,9 @@ private:
     void MoveToScene(GameObject& root, Scene& to);
     void RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> op);
     bool LoadNow(int buildIndex, const std::vector<SceneOverride>& overrides);
+    // Runs every module's Subsystem::LoadWork for the scene that arrived this
+    // frame to its end, then ends its operation.
+    void FinishLoad();
 
     EngineOptions options_;
     InputState input_;
@@ -187,6 +190,11 @@ private:
     std::vector<BuildEntry> buildList_;
     std::vector<SceneOverride> nextOverrides_;
     PendingLoad pendingLoad_;
+    struct FinishingLoad {
+        bool due = false;
+        std::shared_ptr<AsyncOperation> operation;  // null for a plain load
+    };
+    FinishingLoad finishing_;
     std::function<void(const Scene&)> sceneActivated_;
     bool loadPending_ = false;
 
