@@ -23,6 +23,8 @@
 #include "platform/core/Transform.h"
 #include "platform/navigation/NavMeshBaker.h"
 #include "platform/navigation/NavMeshCache.h"
+#include "platform/navigation/NavMeshBuildSettings.h"
+#include "platform/navigation/NavMeshGeometry.h"
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/NavigationWorld.h"
 #include "platform/reflect/TypeInfo.h"
@@ -243,6 +245,64 @@ TEST(NavMeshTest, ASceneLoadBakesItsMeshBeforeTheSceneRuns)
     EXPECT_EQ(probe->bakesAtStart, bakes + 1);
     EXPECT_TRUE(NavMesh::SamplePosition({-4, 0, 0}, hit, 0.5f));
     EXPECT_FALSE(NavMesh::SamplePosition({4, 0, 0}, hit, 0.5f));
+}
+
+// Two tiles of ground, 40 m along x from x = -20 (a tile is 128 cells of
+// 1/6 m, 21.3 m): the first full of small obstacles, each a hole its
+// polygons must go round, the second bare, a rectangle that takes a few
+// polygons. What the bake makes from them.
+NavMeshGeometry TwoTiles()
+{
+    Source("Ground", NavMeshSourceShape::Box, {0, -0.5f, 0}).size = {40, 1, 10};
+    for (int i = 0; i < 12; ++i) {
+        NavMeshSource& post = Source("Post", NavMeshSourceShape::Box,
+                                     {-17.0f + 3.0f * static_cast<float>(i % 6), 1, i < 6 ? -2.5f : 2.5f});
+        post.size = {0.6f, 2, 0.6f};
+        post.walkable = false;
+    }
+    NavMeshGeometry geometry;
+    for (NavMeshSource* s : GameObject::FindObjectsOfType<NavMeshSource>())
+        s->AppendGeometry(geometry);
+    return geometry;
+}
+
+// A tile with more polygons than a tile may hold is left out with an error
+// naming it; the other tile is kept, byte for byte as it is without a limit,
+// and the mesh still goes together.
+TEST(NavMeshBakerTest, ATileOverItsPolygonBudgetIsLeftOutAndTheRestStands)
+{
+    Engine engine;
+    const NavMeshGeometry geometry = TwoTiles();
+    const NavMeshTiles whole = NavMeshBaker::Bake(geometry, {});
+    ASSERT_EQ(whole.tiles.size(), 2u);
+
+    MemoryLogSink log;
+    NavMeshBakeOptions options;
+    options.maxTilePolys = 10;
+    const NavMeshTiles limited = NavMeshBaker::Bake(geometry, {}, options);
+    ASSERT_EQ(limited.tiles.size(), 1u);
+    EXPECT_EQ(limited.tiles[0], whole.tiles[1]);
+    EXPECT_TRUE(log.Contains("tile (0, 0) has "));
+    EXPECT_TRUE(log.Contains("more than a tile may hold (10)"));
+    EXPECT_FALSE(log.Contains("tile (1, 0)"));
+    EXPECT_NE(NavMeshBaker::Assemble(limited), nullptr);
+}
+
+// However many threads bake it, and whether or not an earlier bake lends
+// its unchanged tiles, the mesh is the same bytes: replays compare by hash.
+TEST(NavMeshBakerTest, TheMeshIsTheSameWhateverBakesIt)
+{
+    Engine engine;
+    const NavMeshGeometry geometry = TwoTiles();
+    const NavMeshTiles alone = NavMeshBaker::Bake(geometry, {});
+    NavMeshBakeOptions options;
+    options.threads = 4;
+    const NavMeshTiles together = NavMeshBaker::Bake(geometry, {}, options);
+    EXPECT_EQ(together.tiles, alone.tiles);
+    EXPECT_EQ(together.inputs, alone.inputs);
+    options.previous = &alone;
+    const NavMeshTiles lent = NavMeshBaker::Bake(geometry, {}, options);
+    EXPECT_EQ(lent.tiles, alone.tiles);
 }
 
 // A bake is kept on disk and reused unchanged by the next load of the same
