@@ -16,6 +16,7 @@
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -247,6 +248,68 @@ GameObject* Bot::CoinOnTheWay(Vector3 at, const Seen& target) const
     return best;
 }
 
+void Bot::FindObstacles()
+{
+    GameObject* level = arena_.empty() ? nullptr : Console::FindObject(arena_);
+    if (!level) return;
+    centre_ = Flat(level->transform().position());
+    Transform* props = level->transform().Find("Ground/Props");
+    if (!props) return;
+    obstacles_.clear();
+    for (Transform* prop : props->children()) {
+        for (const Collider* collider : prop->gameObject().GetComponentsInChildren<Collider>()) {
+            if (collider->isTrigger) continue;
+            if (const BoxCollider* box = dynamic_cast<const BoxCollider*>(collider)) {
+                // A long box (a fence, a barn) becomes a row of circles along it.
+                const Transform& t = collider->transform();
+                const Vector3 scale = t.lossyScale();
+                const float across = box->size.x * std::abs(scale.x), along = box->size.z * std::abs(scale.z);
+                const Vector3 axis = Flat(across > along ? t.right() : t.forward()).normalized();
+                const float length = Mathf::Max(across, along), width = Mathf::Min(across, along);
+                const Vector3 middle = Flat(t.TransformPoint(box->center));
+                const int32_t n = static_cast<int32_t>(std::ceil(length / Mathf::Max(width, 0.5f)));
+                for (int32_t i = 0; i < n; ++i) {
+                    const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(n) - 0.5f;
+                    obstacles_.push_back({middle + axis * (u * length), Mathf::Max(width, length / static_cast<float>(n)) / 2});
+                }
+            } else {
+                const Bounds b = collider->bounds();
+                obstacles_.push_back({Flat(b.center), Mathf::Max(b.extents().x, b.extents().z)});
+            }
+        }
+    }
+    // Crates too: breaking one under the snake can drop it through the ground.
+    if (Transform* crates = level->transform().Find("Crates")) {
+        for (Transform* crate : crates->children()) obstacles_.push_back({Flat(crate->position()), 0.95f});
+    }
+}
+
+Vector3 Bot::Around(Vector3 at, Vector3 direction, float ahead) const
+{
+    // The nearest obstacle across the way ahead turns the way past its side.
+    constexpr float kClearance = 0.55f;  // m: the snake's half width and a margin
+    const Vector3 from = Flat(at);
+    const Obstacle* nearest = nullptr;
+    float nearestAlong = Mathf::Infinity;
+    for (const Obstacle& o : obstacles_) {
+        const Vector3 v = o.centre - from;
+        const float along = Vector3::Dot(v, direction);
+        if (along <= 0 || along > ahead + o.radius) continue;
+        const float side = (v - direction * along).magnitude();
+        if (side < o.radius + kClearance && along < nearestAlong) {
+            nearestAlong = along;
+            nearest = &o;
+        }
+    }
+    if (!nearest) return direction;
+    const Vector3 v = nearest->centre - from;
+    const float d = v.magnitude();
+    const float r = nearest->radius + kClearance;
+    const float past = (d > r ? std::asin(r / d) : Mathf::PI / 2) * Mathf::Rad2Deg + 5;
+    const float sign = Vector3::Cross(direction, v).y > 0 ? -1.0f : 1.0f;
+    return Quaternion::Euler(0, sign * past, 0) * v.normalized();
+}
+
 void Bot::Step(float dt)
 {
     // A press lasts one frame, as a click does.
@@ -270,6 +333,7 @@ void Bot::Step(float dt)
 
     GameObject* snake = GameObject::FindWithTag("Player");
     if (!snake) return;
+    if (obstacles_.empty()) FindObstacles();
     const Vector3 at = snake->transform().position();
     const Vector3 forward = snake->transform().forward();
     Look(dt, at, forward);
@@ -324,20 +388,11 @@ void Bot::Step(float dt)
     if (fleeing_) {
         direction = FleeDirection(at);
         sprint = true;
-    } else if (target->hunts && !target->hunting && !ready) {
-        // Wait out of its sight until the special attack is back.
-        const float wait = target->animal->visionRadius + 1.5f;
-        push = target->distance > wait + 1 ? 1.0f : (target->distance < wait - 0.5f ? -1.0f : 0.0f);
-        if (push < 0) {
-            direction = -direction;
-            push = 1;
-        }
-        sprint = false;
     } else if (target->hitsBack) {
-        // Stand just outside its reach and let it come; face it for the bite.
+        // Stand just outside its reach and let a hunter come; step inside
+        // to bite one that stands its ground and outreaches the bite.
         const float keep = target->animal->attackRange + (target->hunts ? 0.08f : 0.15f);
-        const bool canBite = target->reach >= keep;
-        const float hold = canBite || ready ? keep : keep + 1.5f;
+        const float hold = target->reach >= keep ? keep : target->reach - 0.25f;
         if (target->distance > hold + 0.25f) {
             push = Mathf::Clamp((target->distance - hold) / 2, 0.35f, 1.0f);
         } else {
@@ -348,6 +403,9 @@ void Bot::Step(float dt)
         push = target->distance > 1.2f ? 1.0f : 0.2f;
         if (GameObject* coin = CoinOnTheWay(at, *target)) direction = Flat(coin->transform().position() - at).normalized();
     }
+
+    if (!fleeing_ || obstacles_.empty()) direction = Around(at, direction, Mathf::Min(target->distance, 4.0f));
+    if (fleeing_) direction = Around(at, direction, 3);
 
     // An animal about to strike: a short step out of its reach restarts its count.
     if (flinchFor_ <= 0) {
@@ -381,6 +439,13 @@ void Bot::Step(float dt)
         sidestepFor_ -= dt;
         direction = Quaternion::Euler(0, 70 * sidestepSign_, 0) * direction;
         push = 1;
+    }
+    if (std::getenv("SQ_BOT_TRACE")) {
+        static int n = 0;
+        if (n++ % 10 == 0)
+            Debug::Log(Cat("TRACE ", target->object->name, " d=", target->distance, " ang=", target->angle, " reach=", target->reach,
+                           " in=", target->inReach, " push=", push, " flinch=", flinchFor_, " flee=", fleeing_, " ready=", ready,
+                           " hunting=", target->hunting, " hp=", target->animal->health, " side=", sidestepFor_, " at=", at, " dir=", direction));
     }
     if (push > 0) {
         Steer(direction, push, sprint);
@@ -439,8 +504,7 @@ void Bot::AddCommand(Console& console)
                      c.Frames(1);
 
                      Bot bot(c.engine().input());
-                     if (GameObject* arena = Console::FindObject(Cat("/Worlds/", world, "/Level", level)))
-                         bot.setArenaCentre(arena->transform().position());
+                     bot.setArena(Cat("/Worlds/", world, "/Level", level));
                      Debug::Log(Cat("Bot: plays ", world, " level ", level));
                      const int limit = static_cast<int>(400 / c.step());
                      int frame = 0;

@@ -50,8 +50,9 @@ public:
     void Step(float dt);
     // What the bot did since the last call, in a player's words.
     std::vector<std::string> TakeNotes();
-    // The middle of the arena, which a fleeing bot keeps circling.
-    void setArenaCentre(Vector3 centre) { centre_ = centre; }
+    // The level being played: a fleeing bot circles its middle, and every
+    // move goes round its crates and the props that block.
+    void setArena(const std::string& path) { arena_ = path; }
 
     int32_t bites() const { return bites_; }
     int32_t casts() const { return casts_; }
@@ -76,6 +77,10 @@ private:
         bool hunting = false;  // sees the snake now and comes for it
         float inReach = 0;     // s it has stood within its own attack range of the snake
     };
+    struct Obstacle {
+        Vector3 centre;  // on the ground
+        float radius = 0;  // m
+    };
     struct Track {
         int32_t id = 0;
         Vector3 position;
@@ -92,12 +97,16 @@ private:
     void Steer(Vector3 direction, float push, bool sprint);
     Vector3 FleeDirection(Vector3 at) const;
     GameObject* CoinOnTheWay(Vector3 at, const Seen& target) const;
+    void FindObstacles();
+    Vector3 Around(Vector3 at, Vector3 direction, float ahead) const;
 
     InputState& input_;
     Tuning tuning_;
     std::vector<std::string> notes_;
     std::vector<Seen> seen_;
     std::vector<Track> tracks_;
+    std::vector<Obstacle> obstacles_;
+    std::string arena_;
     Vector3 centre_;
     int32_t bites_ = 0;
     int32_t casts_ = 0;
