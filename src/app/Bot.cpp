@@ -389,12 +389,14 @@ void Bot::Step(float dt)
         direction = FleeDirection(at);
         sprint = true;
     } else if (target->hitsBack) {
-        // Stand just outside its reach and let a hunter come; step inside
-        // to bite one that stands its ground and outreaches the bite.
-        const float keep = target->animal->attackRange + (target->hunts ? 0.08f : 0.15f);
-        const float hold = target->reach >= keep ? keep : target->reach - 0.25f;
-        if (target->distance > hold + 0.25f) {
-            push = Mathf::Clamp((target->distance - hold) / 2, 0.35f, 1.0f);
+        // Stand just outside its reach: a hunter comes to the snake. One that
+        // stands its ground keeps counting while the snake is inside its
+        // reach, so the snake bites it from just beyond, or only casts.
+        const float range = target->animal->attackRange;
+        float hold = range + 0.08f;
+        if (!target->hunts) hold = target->reach > range + 0.1f ? range + 0.07f : range + 1.5f;
+        if (target->distance > hold + 0.02f) {
+            push = Mathf::Clamp((target->distance - hold) / 2, 0.12f, 1.0f);
         } else {
             push = target->angle > 15 ? 0.12f : 0.0f;
         }
