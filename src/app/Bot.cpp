@@ -94,11 +94,15 @@ void Bot::Look(float dt, Vector3 at, Vector3 forward)
         const Vector3 to = Flat(s.position - at);
         s.distance = to.magnitude();
         s.angle = s.distance > 0 ? Vector3::Angle(Flat(forward), to) : 0.0f;
+        s.hitsBack = animal->attackPlayer;
+        s.hunts = animal->attackPlayer && animal->followPlayer;
         const bool within = animal->attackPlayer && (s.position - at).magnitude() <= animal->attackRange + 0.05f;
         for (const Track& t : tracks_) {
             if (t.id != go->GetInstanceID()) continue;
             if (dt > 0) s.velocity = Flat(s.position - t.position) / dt;
-            if (within) s.inReach = t.inReach + dt;
+            // One that does not follow never forgets the time the snake
+            // spent within its reach; a hunter starts again each time.
+            s.inReach = within ? t.inReach + dt : (s.hunts ? 0.0f : t.inReach);
         }
         // The bite volume reaches the animal's near side: its head when it
         // faces the snake, its rump when it turns away, else its flank.
@@ -115,8 +119,6 @@ void Bot::Look(float dt, Vector3 at, Vector3 forward)
             }
         }
         s.reach = tuning_.biteReach + extent - 0.1f;
-        s.hitsBack = animal->attackPlayer;
-        s.hunts = animal->attackPlayer && animal->followPlayer;
         s.hunting = s.hunts && (s.position - at).magnitude() <= animal->visionRadius;
         seen_.push_back(s);
     }
@@ -301,6 +303,21 @@ Vector3 Bot::Around(Vector3 at, Vector3 direction, float ahead) const
             nearest = &o;
         }
     }
+    // An animal that stands its ground is given a berth of its reach,
+    // unless it is the one the snake is after.
+    Obstacle standing;
+    for (const Seen& s : seen_) {
+        if (!s.hitsBack || s.hunts || s.object->GetInstanceID() == targetId_) continue;
+        const Vector3 v = Flat(s.position) - from;
+        const float along = Vector3::Dot(v, direction);
+        const float radius = s.animal->attackRange + 0.25f;
+        if (along <= 0 || along > ahead + radius) continue;
+        if ((v - direction * along).magnitude() < radius && along < nearestAlong) {
+            nearestAlong = along;
+            standing = {Flat(s.position), radius - kClearance};
+            nearest = &standing;
+        }
+    }
     if (!nearest) return direction;
     const Vector3 v = nearest->centre - from;
     const float d = v.magnitude();
@@ -394,7 +411,16 @@ void Bot::Step(float dt)
         // reach, so the snake bites it from just beyond, or only casts.
         const float range = target->animal->attackRange;
         float hold = range + 0.08f;
-        if (!target->hunts) hold = target->reach > range + 0.1f ? range + 0.07f : range + 1.5f;
+        if (!target->hunts) {
+            // Out of reach from where it looks, it gets one bite from inside
+            // its reach; hurt, it turns to face the snake, and its head is
+            // then within a bite from beyond.
+            if (target->reach > range + 0.1f) {
+                hold = range + 0.07f;
+            } else {
+                hold = target->inReach < 0.05f ? target->reach - 0.15f : range + 1.5f;
+            }
+        }
         if (target->distance > hold + 0.02f) {
             push = Mathf::Clamp((target->distance - hold) / 2, 0.12f, 1.0f);
         } else {
@@ -413,7 +439,12 @@ void Bot::Step(float dt)
     if (flinchFor_ <= 0) {
         Vector3 from;
         for (const Seen& s : seen_) {
-            if (s.inReach >= tuning_.flinchAfter) from += Flat(at - s.position).normalized();
+            // Within an animal's reach it strikes after a while: a hunter
+            // after flinchAfter each time, one that stands after its total
+            // time, which the first bite has used up.
+            const bool within = s.hitsBack && s.distance <= s.animal->attackRange + 0.05f;
+            if (within && (s.hunts ? s.inReach >= tuning_.flinchAfter : s.inReach >= 0.3f))
+                from += Flat(at - s.position).normalized();
         }
         if (from.sqrMagnitude() > 0) {
             flinchFor_ = tuning_.flinchFor;
