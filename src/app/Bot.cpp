@@ -398,6 +398,7 @@ void Bot::Step(float dt)
     if (!ready && close >= 2) fleeing_ = true;
     if (ready || close == 0) fleeing_ = false;
 
+    bool charging = false;  // into the reach of one that stands, for a single bite
     const Vector3 to = Flat(target->position - at);
     Vector3 direction = to.normalized();
     float push = 1;
@@ -417,16 +418,25 @@ void Bot::Step(float dt)
             // then within a bite from beyond.
             if (target->reach > range + 0.1f) {
                 hold = range + 0.07f;
+            } else if (target->inReach < 0.05f) {
+                hold = target->reach - 0.3f;
+                charging = true;
             } else {
-                hold = target->inReach < 0.05f ? target->reach - 0.15f : range + 1.5f;
+                hold = range + 1.5f;
+                if (target->distance < range + 1) {
+                    direction = -direction;
+                    hold = 0;
+                }
             }
         }
-        if (target->distance > hold + 0.02f) {
+        if (charging || hold == 0) {
+            push = 1;
+        } else if (target->distance > hold + 0.02f) {
             push = Mathf::Clamp((target->distance - hold) / 2, 0.12f, 1.0f);
         } else {
             push = target->angle > 15 ? 0.12f : 0.0f;
         }
-        sprint = target->distance < hold + 1.5f || target->distance > hold + 4;
+        sprint = charging || target->distance < hold + 1.5f || target->distance > hold + 4;
     } else {
         push = target->distance > 1.2f ? 1.0f : 0.2f;
         if (GameObject* coin = CoinOnTheWay(at, *target)) direction = Flat(coin->transform().position() - at).normalized();
@@ -491,7 +501,9 @@ void Bot::Step(float dt)
     // Bite what is in front of the head and within reach, once per bite.
     if (sinceBite_ >= tuning_.biteEvery) {
         for (const Seen& s : seen_) {
-            if (s.distance <= s.reach && s.angle <= 28) {
+            // Charging, the bite goes early: its damage comes a moment after the press.
+            const bool early = charging && &s == target && s.distance <= s.animal->attackRange + 0.35f;
+            if ((s.distance <= s.reach || early) && s.angle <= 28) {
                 input_.FeedMouseButton(kBite, true);
                 pressed_[kBite] = true;
                 sinceBite_ = 0;
