@@ -483,13 +483,6 @@ void Bot::Step(float dt)
         direction = Quaternion::Euler(0, 70 * sidestepSign_, 0) * direction;
         push = 1;
     }
-    if (std::getenv("SQ_BOT_TRACE")) {
-        static int n = 0;
-        if (n++ % 10 == 0)
-            Debug::Log(Cat("TRACE ", target->object->name, " d=", target->distance, " ang=", target->angle, " reach=", target->reach,
-                           " in=", target->inReach, " push=", push, " flinch=", flinchFor_, " flee=", fleeing_, " ready=", ready,
-                           " hunting=", target->hunting, " hp=", target->animal->health, " side=", sidestepFor_, " at=", at, " dir=", direction));
-    }
     if (push > 0) {
         Steer(direction, push, sprint);
     } else {
