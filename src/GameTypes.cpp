@@ -65,6 +65,7 @@
 #include "snake/AutoAttack.h"
 #include "snake/DisplayControllerSnake.h"
 #include "snake/feetik.h"
+#include "snake/FireballFlight.h"
 #include "snake/HandleParticle.h"
 #include "snake/SnakeBody.h"
 #include "snake/SnakeController.h"
@@ -113,6 +114,7 @@ void RegisterGameTypes()
     TypeRegistry::Register<SnakeController>();
     TypeRegistry::Register<AutoAttack>();
     TypeRegistry::Register<HandleParticle>();
+    TypeRegistry::Register<FireballFlight>();
     TypeRegistry::Register<feetik>();
     TypeRegistry::Register<SnakeBody>();
     TypeRegistry::Register<DisplayControllerSnake>();

@@ -89,7 +89,9 @@ look(G + "/HealthBar", rect((80, -230), (420, 34), (0, 1), pivot=(0, 0.5)),
      img([0.86, 0.22, 0.20, 1], **FILL_H))
 look(G + "/ShieldBar", rect((80, -280), (420, 34), (0, 1), pivot=(0, 0.5)),
      img([0.25, 0.55, 0.95, 1], **FILL_H))
-look("/HUDCanvas/Minimap", rect((-190, -360), (260, 260), (1, 1)), None)
+look("/HUDCanvas/Minimap", rect((-190, -360), (260, 260), (1, 1)), img([0.05, 0.11, 0.08, 0.55], "UICircle"))
+look("/HUDCanvas/Minimap/Frame", STRETCH, img([1, 1, 1, 0.75], "UIRing"))
+look("/HUDCanvas/Minimap/PlayerArrow", rect((0, 0), (40, 40)), img(WHITE, "MapPlayer"))
 
 
 # ---- panels: dimmed backdrop (the panel's own image), a card, a title, big buttons

@@ -68,14 +68,14 @@ void AnimalsOnOneWorld(benchmark::State& state)
             state.SkipWithError("no animal prefab");
             return;
         }
-        engine.BeginBatch();
+        Engine::DeferredLifecycle deferred(engine);
         const Vector3 at = points[static_cast<size_t>(i * 3)]->transform().position();
         GameObject& animal = Instantiate(*prefab, at, Quaternion::identity());
         auto* ai = animal.GetComponent<AnimalAI>();
         for (int k = 0; k < 3; ++k) ai->movingPoints.emplace_back(&points[static_cast<size_t>(i * 3 + k)]->transform());
         // The snake's health would run out under a thousand bites: it is immortal here.
         ai->damageForPlayer = 0;
-        engine.EndBatch();
+        deferred.Close();
     }
     for (int i = 0; i < 30; ++i) engine.Frame(kDelta);
 

@@ -455,7 +455,7 @@ int RunApp(int argc, char** argv)
     {
         Engine engine(EngineOptions{assets, o.seed});
         engine.input().SetDeviceType(o.handheld ? DeviceType::Handheld : DeviceType::Desktop);
-        engine.SetSceneActivatedListener(
+        engine.scenes().SetActivatedListener(
             [](const Scene& s) { std::printf("scene: %d %s\n", s.buildIndex(), s.name().c_str()); });
         // What the device reports, as the command line sets it.
         if (o.memoryMb >= 0) SystemInfo::SetMemoryOverride(o.memoryMb);
@@ -477,6 +477,8 @@ int RunApp(int argc, char** argv)
         bool played = false;
         if (!o.headless && o.script.empty() && o.replay.empty() && o.bot.empty()) {
             if (graphics.Ensure(false)) {
+                // The player's network is real; --offline or --online pins it (a test of the window build).
+                if (!o.offline && !o.online) Application::UseReachabilityProbe();
                 status = PlayWindowed(engine, *graphics.window(), o);
                 PlayerPrefs::Save();
                 played = true;

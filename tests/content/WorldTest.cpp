@@ -109,12 +109,12 @@ std::vector<Placed> BuildForestLevel(int seed, std::vector<Vector3>* levelPoints
     GameObject* prefab = Resources::Load("worlds/ForestGround");
     EXPECT_NE(prefab, nullptr);
     if (!prefab) return {};
-    engine.BeginBatch();
+    Engine::DeferredLifecycle deferred(engine);
     GameObject& ground = Instantiate(*prefab, &level.transform());
     ground.GetComponent<WorldTerrain>()->seed = seed;
     ground.GetComponent<PropScatter>()->seed = seed;
     ground.transform().setLocalPosition({0, 0, 0});
-    engine.EndBatch();
+    deferred.Close();
     engine.Frame(1.0f / 60);
 
     // The snake walks on the floor at the centre, and on hills at the edge.

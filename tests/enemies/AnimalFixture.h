@@ -70,7 +70,7 @@ protected:
     AnimalAI& MakeAnimal(const Vector3& at, const std::vector<Vector3>& points, const Tune& tune = {},
                          bool withRagdoll = false)
     {
-        engine.BeginBatch();
+        Engine::DeferredLifecycle deferred(engine);
         GameObject& go = GameObject::Create("Boar");
         go.tag = "Enemy";
         go.transform().setPosition(at);
@@ -98,7 +98,7 @@ protected:
         }
         if (withRagdoll) AddRagdoll(animal);
         if (tune) tune(animal);
-        engine.EndBatch();
+        deferred.Close();
         return animal;
     }
 

@@ -23,12 +23,12 @@ TEST_F(AnimalTest, EverySpeciesIsTheFamilyRigAndPatrols)
         ASSERT_NE(prefab, nullptr);
         GameObject& point = GameObject::Create("Point");
         point.transform().setPosition({6, 0, 0});
-        engine.BeginBatch();
+        Engine::DeferredLifecycle deferred(engine);
         GameObject& go = Instantiate(*prefab, Vector3::zero(), Quaternion::identity());
         auto* animal = go.GetComponent<AnimalAI>();
         ASSERT_NE(animal, nullptr);
         animal->movingPoints = {&point.transform()};
-        engine.EndBatch();
+        deferred.Close();
         Frame();
         Ragdoll& ragdoll = *animal->ragdoll;
         EXPECT_EQ(ragdoll.rigidbodies.size(), 12u);
@@ -55,11 +55,11 @@ TEST_F(AnimalTest, ARagdollComesToRestOnTheGround)
 {
     CoinCounter();
     GameObject& point = GameObject::Create("Point");
-    engine.BeginBatch();
+    Engine::DeferredLifecycle deferred(engine);
     GameObject& boar = Instantiate(*Resources::Load("animals/Boar"), Vector3::zero(), Quaternion::identity());
     AnimalAI& animal = *boar.GetComponent<AnimalAI>();
     animal.movingPoints = {&point.transform()};
-    engine.EndBatch();
+    deferred.Close();
     Frame();
     Rigidbody& body = *animal.ragdoll->center;
     const float standing = body.transform().position().y;

@@ -14,14 +14,14 @@ namespace {
 // below zero and the fill then shows empty.
 TEST_F(AnimalTest, AFloatingHealthBarHidesTwoSecondsAfterTheFirstHit)
 {
-    engine.BeginBatch();
+    Engine::DeferredLifecycle deferred(engine);
     GameObject& owner = GameObject::Create("Scarecrow");
     GameObject& bar = GameObject::Create("Bar", &owner.transform());
     auto& fill = bar.AddComponent<Image>();
     auto& bars = owner.AddComponent<FloatingHealthBars>();
     bars.HealthImage = &fill;
     bars.FloatingHealths = &bar;
-    engine.EndBatch();
+    deferred.Close();
     Frame();
     EXPECT_FALSE(bar.activeSelf());
 
@@ -42,10 +42,10 @@ TEST_F(AnimalTest, AFloatingHealthBarHidesTwoSecondsAfterTheFirstHit)
 // entering in one step break it once, its pieces one unit up.
 TEST_F(AnimalTest, ACrateBreaksOnceAndOnlyForTheSnake)
 {
-    engine.BeginBatch();
+    Engine::DeferredLifecycle deferred(engine);
     GameObject& crate = Instantiate(*Resources::Load("Crate"), Vector3{3, 0, 3}, Quaternion::identity());
     crate.name = "Crate1";
-    engine.EndBatch();
+    deferred.Close();
     Ref<GameObject> crateRef = &crate;
 
     // Walkers as the snake is built: a character controller with a second

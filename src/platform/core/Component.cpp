@@ -15,11 +15,6 @@ Component::~Component()
     Engine* e = Engine::currentOrNull();
     if (!e) return;
     e->Unregister(*this);
-    if (startQueued_) {
-        std::replace(e->pendingStart_.begin(), e->pendingStart_.end(), this,
-                     static_cast<Component*>(nullptr));
-        std::replace(e->startBuffer_.begin(), e->startBuffer_.end(), this, static_cast<Component*>(nullptr));
-    }
     // The runner is gone: drop its entries for good (their frames are freed).
     e->scheduler().ForgetRunner(*this);
 }

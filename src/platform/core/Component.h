@@ -79,6 +79,7 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class SceneLoader;
 
     GameObject* gameObject_ = nullptr;
     mutable const TypeInfo* type_ = nullptr;

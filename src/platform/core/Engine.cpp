@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cmath>
 #include <exception>
-#include <unordered_set>
 
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
@@ -51,12 +50,6 @@ Engine::Engine(EngineOptions options) : options_(std::move(options))
     Time::fixedDeltaTime = 0.02f;
     Random::InitState(options_.seed);
 
-    persistentOwned_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
-    templatesOwned_ = std::make_unique<Scene>("Templates", -1);
-    activeOwned_ = std::make_unique<Scene>("Untitled", -1);
-    persistent_ = persistentOwned_.get();
-    templates_ = templatesOwned_.get();
-    active_ = activeOwned_.get();
     for (auto& list : lists_)
         list.items.reserve(1024);
 }
@@ -64,9 +57,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options))
 Engine::~Engine()
 {
     // Objects go first, while the modules their components talk to still exist.
-    DestroyScene(*active_);
-    DestroyScene(*persistent_);
-    DestroyScene(*templates_);
+    loader_.DestroyAll();
     // After the objects, whose OnDestroy may still write.
     SavePreferences();
     scheduler_.DestroyAllSequences();
@@ -158,7 +149,7 @@ void Engine::Frame(float realDelta)
     if (auto* s = subsystem(SubsystemSlot::UserInterface)) s->RouteInput();
 
     // 3. A pending scene load whose work is done activates now.
-    ApplyPendingLoad();
+    loader_.ApplyPending();
 
     // 4. Fixed steps.
     RunFixedSteps();
@@ -262,7 +253,7 @@ void Engine::Register(Component& c)
         c.slots_[l] = static_cast<uint32_t>(lists_[l].items.size());
         lists_[l].items.push_back(&c);
     }
-    if (batchDepth_ > 0) batchComponents_.emplace_back(&c);
+    if (deferredDepth_ > 0) deferredComponents_.emplace_back(&c);
 }
 
 void Engine::EnableComponent(Component& c)
@@ -292,8 +283,8 @@ void Engine::Activate(GameObject& root)
         if (!c->awoken_) {
             // Inside a deferred-lifecycle scope a component not yet awake
             // waits for the scope to close, whichever object it is on.
-            if (batchDepth_ > 0) {
-                batchComponents_.emplace_back(c);
+            if (deferredDepth_ > 0) {
+                deferredComponents_.emplace_back(c);
                 continue;
             }
             c->awoken_ = true;
@@ -301,8 +292,8 @@ void Engine::Activate(GameObject& root)
         }
         if (c->enabled_ && !c->onEnabled_ && root.activeInHierarchy_ && !c->destroying_) EnableComponent(*c);
     }
-    for (size_t i = 0; i < root.transform_->children_.size(); ++i) {
-        GameObject& child = root.transform_->children_[i]->gameObject();
+    for (size_t i = 0; i < root.transform_->children().size(); ++i) {
+        GameObject& child = root.transform_->children()[i]->gameObject();
         if (child.activeSelf_ && !child.activeInHierarchy_ && root.activeInHierarchy_) Activate(child);
     }
 }
@@ -316,23 +307,43 @@ void Engine::Deactivate(GameObject& root)
         if (c->onEnabled_) DisableComponent(*c);
         scheduler_.StopSequencesOf(*c);
     }
-    for (size_t i = 0; i < root.transform_->children_.size(); ++i) {
-        GameObject& child = root.transform_->children_[i]->gameObject();
+    for (size_t i = 0; i < root.transform_->children().size(); ++i) {
+        GameObject& child = root.transform_->children()[i]->gameObject();
         if (child.activeInHierarchy_) Deactivate(child);
     }
 }
 
-void Engine::BeginBatch()
+Engine::DeferredLifecycle::DeferredLifecycle(Engine& engine)
+    : engine_(engine), mark_(engine.deferredComponents_.size())
 {
-    ++batchDepth_;
+    ++engine_.deferredDepth_;
 }
 
-void Engine::EndBatch()
+Engine::DeferredLifecycle::~DeferredLifecycle()
 {
-    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
-    std::vector<Ref<Component>> batch;
-    batch.swap(batchComponents_);
-    for (auto& ref : batch) {
+    Close();
+}
+
+void Engine::DeferredLifecycle::Close()
+{
+    if (!open_) return;
+    open_ = false;
+    engine_.CloseDeferred();
+}
+
+void Engine::DeferredLifecycle::Discard()
+{
+    if (!open_) return;
+    open_ = false;
+    engine_.DiscardDeferred(mark_);
+}
+
+void Engine::CloseDeferred()
+{
+    if (deferredDepth_ == 0 || --deferredDepth_ > 0) return;
+    std::vector<Ref<Component>> waiting;
+    waiting.swap(deferredComponents_);
+    for (auto& ref : waiting) {
         Component* c = ref.get();
         if (!c || c->destroying_ || !c->attached()) continue;
         GameObject& go = c->gameObject();
@@ -345,150 +356,29 @@ void Engine::EndBatch()
     }
 }
 
-void Engine::EndBatchDiscarding(size_t mark)
+void Engine::DiscardDeferred(size_t mark)
 {
-    if (mark < batchComponents_.size())
-        batchComponents_.erase(batchComponents_.begin() + static_cast<long>(mark), batchComponents_.end());
-    if (batchDepth_ > 0) --batchDepth_;
+    if (mark < deferredComponents_.size())
+        deferredComponents_.erase(deferredComponents_.begin() + static_cast<long>(mark), deferredComponents_.end());
+    if (deferredDepth_ > 0) --deferredDepth_;
 }
 
-void Engine::DestroyNow(Component& c)
+Engine::HeldDeferred Engine::SuspendDeferred()
 {
-    if (c.destroying_) return;
-    c.destroying_ = true;
-    if (c.onEnabled_) DisableComponent(c);
-    if (c.awoken_) c.OnDestroy();
-    scheduler_.StopSequencesOf(c);
-    if (!c.attached()) return;
-    auto& list = c.gameObject_->components_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
-    if (it != list.end()) list.erase(it);  // frees it
+    HeldDeferred held{deferredDepth_, std::move(deferredComponents_)};
+    deferredComponents_.clear();
+    deferredDepth_ = 0;
+    return held;
 }
 
-namespace {
-void CollectSubtree(GameObject& go, std::vector<GameObject*>& out)
+void Engine::ResumeDeferred(HeldDeferred held)
 {
-    out.push_back(&go);
-    for (Transform* child : go.transform().children())
-        CollectSubtree(child->gameObject(), out);
-}
-}  // namespace
-
-void Engine::DestroyNow(GameObject& go)
-{
-    if (go.destroying_) return;
-    std::vector<GameObject*> subtree;
-    // Dying before the first OnDisable: a handler that destroys any of these
-    // again, at once, does nothing while the walk below still holds them.
-    CollectSubtree(go, subtree);
-    for (GameObject* g : subtree)
-        g->destroying_ = true;
-    if (go.activeInHierarchy_) Deactivate(go);
-    subtree.clear();
-    CollectSubtree(go, subtree);
-    // The whole subtree is marked before any callback, so that none of them
-    // can hang a new object under a part of it that is about to be freed.
-    for (GameObject* g : subtree)
-        g->destroying_ = true;
-    for (GameObject* g : subtree) {
-        for (size_t i = 0; i < g->components_.size(); ++i) {
-            Component* c = g->components_[i].get();
-            if (c->destroying_) continue;
-            c->destroying_ = true;
-            if (c->awoken_) c->OnDestroy();
-            scheduler_.StopSequencesOf(*c);
-        }
-    }
-    AfterTeardown();
-    // Unlink from the parent or the scene's roots, then free children first.
-    Scene& scene = *go.scene_;
-    if (Transform* parent = go.transform_->parent_) {
-        auto& siblings = parent->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), go.transform_), siblings.end());
-        go.transform_->parent_ = nullptr;
-    } else {
-        scene.roots_.erase(std::remove(scene.roots_.begin(), scene.roots_.end(), &go), scene.roots_.end());
-    }
-    std::unordered_set<GameObject*> doomed(subtree.begin(), subtree.end());
-    std::vector<std::unique_ptr<GameObject>> owned;
-    owned.reserve(subtree.size());
-    auto& objects = scene.objects_;
-    auto keep =
-        std::stable_partition(objects.begin(), objects.end(),
-                              [&](const std::unique_ptr<GameObject>& p) { return !doomed.count(p.get()); });
-    for (auto it = keep; it != objects.end(); ++it)
-        owned.push_back(std::move(*it));
-    objects.erase(keep, objects.end());
-    while (!owned.empty())
-        owned.pop_back();
-}
-
-void Engine::DestroyScene(Scene& scene)
-{
-    // Callbacks first for the whole scene, then the memory in one sweep.
-    // Everything is dying before the first OnDisable, so a handler's
-    // immediate destroy of another object of the scene cannot free it
-    // under the walk.
-    std::vector<GameObject*> roots = scene.roots_;
-    for (auto& go : scene.objects_)
-        go->destroying_ = true;
-    for (GameObject* root : roots) {
-        if (root->activeInHierarchy_) Deactivate(*root);
-    }
-    // Callbacks may create objects in this scene (an effect spawned by a
-    // death): the list grows under the loop, so it is indexed afresh, and
-    // the newcomers are switched off and destroyed with the rest.
-    for (size_t at = 0; at < scene.objects_.size(); ++at) {
-        GameObject* go = scene.objects_[at].get();
-        if (go->activeInHierarchy_) Deactivate(*go);
-        go->destroying_ = true;
-        for (size_t i = 0; i < go->components_.size(); ++i) {
-            Component* c = go->components_[i].get();
-            if (c->destroying_) continue;
-            c->destroying_ = true;
-            if (c->awoken_) c->OnDestroy();
-            scheduler_.StopSequencesOf(*c);
-        }
-    }
-    AfterTeardown();
-    scene.roots_.clear();
-    while (!scene.objects_.empty())
-        scene.objects_.pop_back();
-    for (auto& s : subsystems_) {
-        if (s) s->SceneUnloaded();
-    }
-}
-
-void Engine::AfterTeardown()
-{
-    for (auto& s : subsystems_) {
-        if (s) s->AfterTeardown();
-    }
-}
-
-void Engine::MoveToScene(GameObject& root, Scene& to)
-{
-    Scene& from = *root.scene_;
-    if (&from == &to) return;
-    // Its scene frees it whatever its list says; moving it would keep a zombie.
-    if (root.destroying_) {
-        Debug::LogWarning(root.name + " is being destroyed and cannot move to scene " + to.name(), &root);
-        return;
-    }
-    std::vector<GameObject*> subtree;
-    CollectSubtree(root, subtree);
-    std::unordered_set<GameObject*> moving(subtree.begin(), subtree.end());
-    auto& objects = from.objects_;
-    auto keep =
-        std::stable_partition(objects.begin(), objects.end(),
-                              [&](const std::unique_ptr<GameObject>& p) { return !moving.count(p.get()); });
-    for (auto it = keep; it != objects.end(); ++it) {
-        (*it)->scene_ = &to;
-        to.objects_.push_back(std::move(*it));
-    }
-    objects.erase(keep, objects.end());
-    from.roots_.erase(std::remove(from.roots_.begin(), from.roots_.end(), &root), from.roots_.end());
-    to.roots_.push_back(&root);
+    // Whatever the suspended stretch left waiting (none, with no scope of its
+    // own open) joins the end, after the scope's own components.
+    held.components.insert(held.components.end(), std::make_move_iterator(deferredComponents_.begin()),
+                           std::make_move_iterator(deferredComponents_.end()));
+    deferredComponents_ = std::move(held.components);
+    deferredDepth_ = held.depth;
 }
 
 void Engine::Unregister(Component& c)
@@ -501,6 +391,10 @@ void Engine::Unregister(Component& c)
             ++lists_[l].nulls;
         }
         c.slots_[l] = UINT32_MAX;
+    }
+    if (c.startQueued_) {
+        std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
+        std::replace(startBuffer_.begin(), startBuffer_.end(), &c, static_cast<Component*>(nullptr));
     }
 }
 
@@ -519,116 +413,6 @@ void Engine::Compact()
         list.items.resize(out);
         list.nulls = 0;
     }
-}
-
-// ---------------------------------------------------------------------------
-// Scene loading
-
-void Engine::RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> op)
-{
-    MainThread::Check("SceneManager::LoadScene");
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
-        const std::string why = "Scene with build index " + std::to_string(buildIndex) + " is not in the build list";
-        Debug::LogError(why);
-        if (op) op->Finish(why);
-        return;
-    }
-    // The newest request wins; one it replaces ends now, as failed, so that
-    // whoever waits on it is not left waiting.
-    if (loadPending_ && pendingLoad_.operation) {
-        const std::string why = "Scene load of \"" + buildList_[static_cast<size_t>(pendingLoad_.buildIndex)].name +
-                                "\" was replaced by a load of \"" + buildList_[static_cast<size_t>(buildIndex)].name +
-                                "\"";
-        Debug::LogWarning(why);
-        pendingLoad_.operation->Finish(why);
-    }
-    pendingLoad_.buildIndex = buildIndex;
-    pendingLoad_.operation = std::move(op);
-    pendingLoad_.overrides = std::move(nextOverrides_);
-    nextOverrides_.clear();
-    loadPending_ = true;
-}
-
-void Engine::ApplyPendingLoad()
-{
-    if (!loadPending_) return;
-    if (auto& op = pendingLoad_.operation) {
-        // The work of an asynchronous load is spread over a few frames so
-        // that a loading bar has something to show.
-        if (op->progress_ < 0.9f) {
-            op->progress_ = std::min(0.9f, op->progress_ + 0.3f);
-            return;
-        }
-    }
-    loadPending_ = false;
-    PendingLoad load = std::move(pendingLoad_);
-    pendingLoad_ = {};
-    const bool loaded = LoadNow(load.buildIndex, load.overrides);
-    if (load.operation) {
-        load.operation->Finish(loaded ? std::string()
-                                      : "Scene \"" + buildList_[static_cast<size_t>(load.buildIndex)].name +
-                                            "\" could not be built");
-    }
-}
-
-bool Engine::LoadNow(int buildIndex, const std::vector<SceneOverride>& overrides)
-{
-    const BuildEntry& entry = buildList_[static_cast<size_t>(buildIndex)];
-    auto scene = std::make_unique<Scene>(entry.name, buildIndex);
-
-    // Build the whole new scene without running anything, so that a broken
-    // file leaves the old scene untouched.
-    Scene* previousBuilding = building_;
-    building_ = scene.get();
-    BeginBatch();
-    std::string error;
-    bool ok = true;
-    if (entry.build) {
-        entry.build();
-    } else {
-        // The loader reports its own errors; this only keeps a fault in it
-        // from leaving the batch open and the half-built scene as the target.
-        try {
-            const SceneManager::FileLoader& load = SceneManager::fileLoader();
-            if (load) {
-                ok = load(options_.assetsDir + "/" + entry.file, overrides, &error);
-            } else {
-                ok = false;
-                error = "no scene file reader is installed";
-            }
-        } catch (const std::exception& e) {
-            ok = false;
-            error = entry.file + ": " + e.what();
-        }
-    }
-    building_ = previousBuilding;
-    if (!ok) {
-        --batchDepth_;
-        batchComponents_.clear();
-        scene->roots_.clear();
-        while (!scene->objects_.empty())
-            scene->objects_.pop_back();
-        Debug::LogError("Scene \"" + entry.name + "\" not loaded: " + error);
-        return false;
-    }
-
-    // The old scene is torn down outside the new scene's deferred-lifecycle
-    // scope: its OnDestroy and OnDisable may switch kept objects on or off,
-    // and those must take effect at once, not wait for the new scene.
-    std::vector<Ref<Component>> built;
-    built.swap(batchComponents_);
-    const int depth = batchDepth_;
-    batchDepth_ = 0;
-    DestroyScene(*active_);
-    batchDepth_ = depth;
-    built.insert(built.end(), std::make_move_iterator(batchComponents_.begin()),
-                 std::make_move_iterator(batchComponents_.end()));
-    batchComponents_ = std::move(built);
-    activeOwned_ = std::move(scene);
-    active_ = activeOwned_.get();
-    if (sceneActivated_) sceneActivated_(*active_);
-    EndBatch();
-    return true;
 }
 
 }  // namespace sq

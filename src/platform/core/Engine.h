@@ -10,6 +10,7 @@
 #include "platform/core/Coroutine.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Subsystem.h"
 #include "platform/input/Input.h"
@@ -76,34 +77,42 @@ public:
         return static_cast<T&>(*subsystem(slot));
     }
 
-    // Scenes: the active one, the one that outlives loads, and the hidden one
-    // that holds templates loaded by name.
-    Scene& activeScene() const { return *active_; }
-    Scene& persistentScene() const { return *persistent_; }
-    Scene& templateScene() const { return *templates_; }
-    // The scenes game code sees: the active one, then the one kept across loads.
-    std::array<Scene*, 2> loadedScenes() const { return {active_, persistent_}; }
-    // Where new objects go: the scene being built during a load, else the active one.
-    Scene& targetScene() const { return building_ ? *building_ : *active_; }
+    // Scenes and the loads between them.
+    SceneLoader& scenes() { return loader_; }
+    const SceneLoader& scenes() const { return loader_; }
+    Scene& activeScene() const { return loader_.active(); }
+    Scene& persistentScene() const { return loader_.persistent(); }
+    Scene& templateScene() const { return loader_.templates(); }
+    std::array<Scene*, 2> loadedScenes() const { return loader_.loaded(); }
+    Scene& targetScene() const { return loader_.target(); }
 
-    // While a batch is open, new objects get no lifecycle calls; closing the
-    // outermost batch awakens and enables them in creation order. The scene
-    // loader builds and wires a whole scene this way before anything runs.
-    void BeginBatch();
-    void EndBatch();
-    // Closes a batch whose objects must never run (templates): the components
-    // made since `mark` get no lifecycle calls.
-    size_t BatchMark() const { return batchComponents_.size(); }
-    void EndBatchDiscarding(size_t mark);
-    // Builds into `scene` without activating; used for templates.
-    void BuildInto(Scene* scene) { building_ = scene; }
-    Scene* buildingScene() const { return building_; }
+    // A deferred-lifecycle scope. While one is open, components that are
+    // created, or whose object is activated, before they ever woke get no
+    // Awake and no OnEnable; closing the outermost scope awakens and enables
+    // them in creation order (those whose object is inactive or destroyed by
+    // then are skipped). Everything made inside can be wired first (fields,
+    // references, parents), so no Awake sees a half-made group: a scene load
+    // builds the whole scene in one, Instantiate copies a prefab in one.
+    // Components already awake switch on and off at once inside a scope.
+    // Scopes nest; only the outermost one wakes anything. A scope left open
+    // by an early return closes when it goes out of scope.
+    class DeferredLifecycle {
+    public:
+        explicit DeferredLifecycle(Engine& engine = Engine::current());
+        ~DeferredLifecycle();
+        DeferredLifecycle(const DeferredLifecycle&) = delete;
+        DeferredLifecycle& operator=(const DeferredLifecycle&) = delete;
+        // Awakens and enables what waited (when this is the outermost scope).
+        void Close();
+        // Closes without ever running the components made inside: they stay
+        // asleep for good (templates, a scene that failed to build).
+        void Discard();
 
-    // Told of every scene activation (the console prints it).
-    void SetSceneActivatedListener(std::function<void(const Scene&)> listener)
-    {
-        sceneActivated_ = std::move(listener);
-    }
+    private:
+        Engine& engine_;
+        size_t mark_;
+        bool open_ = true;
+    };
 
     // Components alive, for tests and the console.
     size_t componentCount() const;
@@ -116,18 +125,11 @@ public:
     double realTime() const { return realTime_; }
 
 private:
+    // The object model drives its own lifecycle through these; the scene
+    // loader tears objects down with them.
     friend class Component;
     friend class GameObject;
-    friend class SceneManager;
-    friend class Transform;
-    friend void DestroyImmediate(Object&);
-    friend void DontDestroyOnLoad(GameObject&);
-
-    struct PendingLoad {
-        int buildIndex = -1;
-        std::shared_ptr<AsyncOperation> operation;  // null for a plain load
-        std::vector<SceneOverride> overrides;
-    };
+    friend class SceneLoader;
 
     // Makes the preference writes so far survive a power loss (when a store is attached).
     void SavePreferences();
@@ -138,10 +140,16 @@ private:
     void Deactivate(GameObject& root);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
-    void DestroyNow(GameObject& go);
-    // Tells the subsystems that a teardown walk is over (Subsystem::AfterTeardown).
-    void AfterTeardown();
-    void DestroyNow(Component& c);
+    bool deferring() const { return deferredDepth_ > 0; }
+    // A teardown during a load runs outside the open scope and back.
+    struct HeldDeferred {
+        int depth;
+        std::vector<Ref<Component>> components;
+    };
+    HeldDeferred SuspendDeferred();
+    void ResumeDeferred(HeldDeferred held);
+    void CloseDeferred();
+    void DiscardDeferred(size_t mark);
 
     // Frame phases.
     // Calls `hook` on every enabled, started component in dispatch order.
@@ -158,37 +166,19 @@ private:
     void Unregister(Component& c);
     void RunFixedSteps();
     void RunStarts();
-    void ApplyPendingLoad();
     void Compact();
-
-    void DestroyScene(Scene& scene);
-    void MoveToScene(GameObject& root, Scene& to);
-    void RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> op);
-    bool LoadNow(int buildIndex, const std::vector<SceneOverride>& overrides);
 
     EngineOptions options_;
     InputState input_;
     std::array<std::unique_ptr<Subsystem>, static_cast<size_t>(SubsystemSlot::Count)> subsystems_;
 
-    std::unique_ptr<Scene> persistentOwned_, templatesOwned_;
-    std::unique_ptr<Scene> activeOwned_;
-    Scene* active_ = nullptr;
-    Scene* persistent_ = nullptr;
-    Scene* templates_ = nullptr;
-    Scene* building_ = nullptr;
-
     std::array<DispatchList, kListCount> lists_;
     std::vector<Component*> pendingStart_, startBuffer_;
-    std::vector<Ref<Component>> batchComponents_;
-    int batchDepth_ = 0;
+    std::vector<Ref<Component>> deferredComponents_;
+    int deferredDepth_ = 0;
 
     Scheduler scheduler_;
-
-    std::vector<BuildEntry> buildList_;
-    std::vector<SceneOverride> nextOverrides_;
-    PendingLoad pendingLoad_;
-    std::function<void(const Scene&)> sceneActivated_;
-    bool loadPending_ = false;
+    SceneLoader loader_{*this};
 
     double gameTime_ = 0, realTime_ = 0, unscaledTime_ = 0, fixedAccumulator_ = 0;
     // Fixed time is fixedTimeBase_ + fixedSteps_ * fixedStepOfCount_.

@@ -70,7 +70,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component, const Typ
     components_.push_back(std::move(component));
     Engine& e = Engine::current();
     e.Register(c);
-    if (e.batchDepth_ > 0 || !activeInHierarchy_) return;
+    if (e.deferring() || !activeInHierarchy_) return;
     c.awoken_ = true;
     c.Awake();
     if (c.enabled_ && !c.onEnabled_ && activeInHierarchy_ && !c.destroying_) e.EnableComponent(c);
@@ -196,14 +196,14 @@ void DestroyImmediate(Object& object)
     MainThread::Check("DestroyImmediate");
     Engine& e = Engine::current();
     if (auto* go = dynamic_cast<GameObject*>(&object)) {
-        e.DestroyNow(*go);
+        e.scenes().Destroy(*go);
     } else if (auto* c = dynamic_cast<Component*>(&object)) {
         if (dynamic_cast<Transform*>(c)) {
             Debug::LogError("Can't destroy Transform component of " + c->gameObject().name +
                             ". Destroy the game object instead.");
             return;
         }
-        e.DestroyNow(*c);
+        e.scenes().Destroy(*c);
     }
 }
 
@@ -211,7 +211,7 @@ void DontDestroyOnLoad(GameObject& object)
 {
     Engine& e = Engine::current();
     GameObject& root = object.transform().root().gameObject();
-    e.MoveToScene(root, e.persistentScene());
+    e.scenes().Move(root, e.persistentScene());
 }
 
 }  // namespace sq

@@ -78,6 +78,7 @@ public:
 private:
     friend class Engine;
     friend class Scene;
+    friend class SceneLoader;
     friend class Transform;
     GameObject(std::string name, Scene& scene);
 

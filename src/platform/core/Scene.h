@@ -24,8 +24,8 @@ public:
     int rootCount() const { return static_cast<int>(roots_.size()); }
 
 private:
-    friend class Engine;
     friend class GameObject;
+    friend class SceneLoader;
     friend class Transform;
 
     std::string name_;

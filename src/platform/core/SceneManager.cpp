@@ -35,7 +35,7 @@ struct BuildListFile {
 
 void SceneManager::LoadScene(int buildIndex)
 {
-    Engine::current().RequestLoad(buildIndex, nullptr);
+    Engine::current().scenes().Request(buildIndex, nullptr);
 }
 
 void SceneManager::LoadScene(std::string_view name)
@@ -52,7 +52,7 @@ void SceneManager::LoadScene(std::string_view name)
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex)
 {
     auto op = std::make_shared<AsyncOperation>();
-    Engine::current().RequestLoad(buildIndex, op);
+    Engine::current().scenes().Request(buildIndex, op);
     return op;
 }
 
@@ -95,31 +95,27 @@ Scene& SceneManager::GetActiveScene()
 
 int SceneManager::sceneCountInBuildSettings()
 {
-    return static_cast<int>(Engine::current().buildList_.size());
+    return static_cast<int>(Engine::current().scenes().buildList().size());
 }
 
 void SceneManager::SetBuildList(std::vector<BuildEntry> entries)
 {
-    Engine::current().buildList_ = std::move(entries);
+    Engine::current().scenes().SetBuildList(std::move(entries));
 }
 
 const std::vector<BuildEntry>& SceneManager::buildList()
 {
-    return Engine::current().buildList_;
+    return Engine::current().scenes().buildList();
 }
 
 int SceneManager::BuildIndexOf(std::string_view name)
 {
-    const auto& list = Engine::current().buildList_;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].name == name) return static_cast<int>(i);
-    }
-    return -1;
+    return Engine::current().scenes().IndexOf(name);
 }
 
 void SceneManager::SetNextLoadOverrides(std::vector<SceneOverride> overrides)
 {
-    Engine::current().nextOverrides_ = std::move(overrides);
+    Engine::current().scenes().SetNextOverrides(std::move(overrides));
 }
 
 bool SceneManager::ReadBuildList(const std::string& assetsDir, std::string* error)

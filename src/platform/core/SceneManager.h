@@ -21,7 +21,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    friend class Engine;
+    friend class SceneLoader;
     friend class SceneManager;
     void Finish(std::string error)
     {

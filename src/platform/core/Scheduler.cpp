@@ -75,10 +75,36 @@ bool Scheduler::AdvanceSequence(Coroutine::Handle h, bool endOfFrame, double gam
     return true;
 }
 
+namespace {
+// Only these waits can be over at the end of a frame (a sequence waited on
+// may itself wait for it).
+bool MayWakeAtEndOfFrame(Coroutine::Handle h)
+{
+    const WaitKind w = h.promise().wait;
+    return w == WaitKind::EndOfFrame || w == WaitKind::Sequence;
+}
+
+// Sequence frames sit apart on the heap: asking for the one this many places
+// ahead lets the waits on memory overlap, as the per-frame dispatch does.
+constexpr size_t kPrefetchAhead = 8;
+}  // namespace
+
 void Scheduler::RunSequences(bool endOfFrame, double gameTime, double realTime)
 {
+    // Most frames no sequence waits for the end of the frame: skip the
+    // second walk over every frame then.
+    if (endOfFrame && !endOfFrameWaits_) return;
+    bool endOfFrameWaits = false;
     ++sequenceDepth_;
     for (size_t i = 0; i < sequences_.size(); ++i) {
+        if (i + kPrefetchAhead < sequences_.size()) {
+            if (Coroutine::Handle ahead = sequences_[i + kPrefetchAhead].handle) {
+                // The frame's head and its promise span two cache lines.
+                const char* frame = static_cast<const char*>(ahead.address());
+                __builtin_prefetch(frame);
+                __builtin_prefetch(frame + 64);
+            }
+        }
         if (sequences_[i].stopped || !sequences_[i].handle) continue;
         Coroutine::Handle h = sequences_[i].handle;
         executing_.push_back(h);
@@ -88,8 +114,12 @@ void Scheduler::RunSequences(bool endOfFrame, double gameTime, double realTime)
             h.destroy();
             sequences_[i].handle = {};
             sequences_[i].stopped = true;
+        } else if (MayWakeAtEndOfFrame(h)) {
+            endOfFrameWaits = true;
         }
     }
+    // The frame's walk saw every live sequence; one started after it says so itself.
+    if (!endOfFrame) endOfFrameWaits_ = endOfFrameWaits;
     --sequenceDepth_;
     if (sequenceDepth_ == 0) {
         sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
@@ -119,6 +149,8 @@ void Scheduler::StartSequence(Component& runner, Coroutine sequence)
         h.destroy();
         sequences_[index].handle = {};
         sequences_[index].stopped = true;
+    } else if (MayWakeAtEndOfFrame(h)) {
+        endOfFrameWaits_ = true;
     }
 }
 

@@ -84,6 +84,8 @@ private:
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<Coroutine::Handle> executing_;  // sequences inside resume(), never destroyed there
     int sequenceDepth_ = 0;
+    // Some live sequence may wake at the end of this frame (see RunSequences).
+    bool endOfFrameWaits_ = false;
 };
 
 }  // namespace sq

@@ -52,7 +52,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     scene.roots_.push_back(&go);
     if (newParent) {
         Scene& target = newParent->gameObject().scene();
-        if (&target != &scene) Engine::current().MoveToScene(go, target);
+        if (&target != &scene) Engine::current().scenes().Move(go, target);
         target.roots_.erase(std::remove(target.roots_.begin(), target.roots_.end(), &go),
                             target.roots_.end());
         parent_ = newParent;

@@ -92,7 +92,7 @@ public:
 
 private:
     friend class GameObject;
-    friend class Engine;
+    friend class SceneLoader;
 
     // Bumps the count of this transform and of every descendant.
     void MarkChanged();

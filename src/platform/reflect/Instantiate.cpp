@@ -97,8 +97,8 @@ void CopyFields(const Component& from, Component& to, const RemapTable& remap)
 
 GameObject& Instantiate(const GameObject& original, Transform* parent)
 {
-    Engine& e = Engine::current();
-    e.BeginBatch();
+    // Wired whole before any Awake: references inside the copy point at the copy.
+    Engine::DeferredLifecycle deferred;
     RemapTable remap;
     std::vector<std::pair<const Component*, Component*>> pairs;
     GameObject& root = CloneNode(original, parent, remap, pairs);
@@ -115,19 +115,19 @@ GameObject& Instantiate(const GameObject& original, Transform* parent)
             if (void* at = f->At(static_cast<Object*>(to))) RemapRefs(*f->type, at, remap);
         }
     }
-    e.EndBatch();
+    deferred.Close();
     return root;
 }
 
 GameObject& Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
                         Transform* parent)
 {
-    Engine& e = Engine::current();
-    e.BeginBatch();
+    // Its Awake sees it at its place.
+    Engine::DeferredLifecycle deferred;
     GameObject& root = Instantiate(original, parent);
     root.transform().setPosition(position);
     root.transform().setRotation(rotation);
-    e.EndBatch();
+    deferred.Close();
     return root;
 }
 

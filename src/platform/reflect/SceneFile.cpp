@@ -478,16 +478,17 @@ bool SceneFile::Build(const std::string& path, const std::vector<SceneOverride>&
 GameObject* SceneFile::BuildTemplate(const std::string& path, std::string* error)
 {
     Engine& e = Engine::current();
-    Scene* previous = e.buildingScene();
-    e.BuildInto(&e.templateScene());
-    const size_t rootsBefore = e.templateScene().rootObjects().size();
-    e.BeginBatch();
-    const size_t mark = e.BatchMark();
+    SceneLoader& scenes = e.scenes();
+    Scene* previous = scenes.building();
+    scenes.BuildInto(&scenes.templates());
+    const size_t rootsBefore = scenes.templates().rootObjects().size();
+    // A template never runs: only its copies do.
+    Engine::DeferredLifecycle deferred(e);
     static const std::vector<SceneOverride> none;
     Builder builder(e.options().assetsDir, none);
     GameObject* root = builder.BuildPrefabFile(path);
-    e.EndBatchDiscarding(mark);
-    e.BuildInto(previous);
+    deferred.Discard();
+    scenes.BuildInto(previous);
     if (!root) {
         if (error) *error = builder.error();
         // Whatever was made of the broken template goes; it never ran.

@@ -20,6 +20,7 @@ namespace {
 
 // Generated interface pictures: size, corner radius and the border a sliced
 // image keeps (pixels). Drawn white so a Graphic's colour tints them.
+enum class Shape { RoundedBox, Cross, Arrow };
 struct Generated {
     const char* name;
     int size;
@@ -27,6 +28,8 @@ struct Generated {
     float thickness;  // 0: filled; else a ring this wide
     int border;
     bool soft = false;  // a glow fading from the centre to nothing at the rim
+    Shape shape = Shape::RoundedBox;
+    float rim = 0;  // a darker outline this wide, so a small icon reads on any ground
 };
 constexpr Generated kGenerated[] = {
     {"UICard", 128, 28, 0, 40},
@@ -35,6 +38,10 @@ constexpr Generated kGenerated[] = {
     {"UIRing", 128, 64, 12, 0},
     {"UIWhite", 4, 0, 0, 0},
     {"ParticleSoft", 64, 32, 0, 0, true},
+    // Minimap icons: a live animal's dot, a dead one's cross, the player's arrow.
+    {"AnimalMarker", 64, 32, 0, 0, false, Shape::RoundedBox, 7},
+    {"AnimalMarkerDead", 64, 0, 12, 0, false, Shape::Cross, 5},
+    {"MapPlayer", 64, 0, 0, 0, false, Shape::Arrow, 6},
 };
 
 const Generated* FindGenerated(std::string_view name)
@@ -53,6 +60,44 @@ float RoundedBoxDistance(float x, float y, float half, float radius)
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
+// Distance to the segment a-b minus half its width: a stroke of the cross.
+float StrokeDistance(float px, float py, float ax, float ay, float bx, float by, float width)
+{
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    const float ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+    return std::sqrt(ex * ex + ey * ey) - width * 0.5f;
+}
+
+// Signed distance to a triangle pointing to +y, for the player's arrow:
+// the largest of the distances to its three edge lines.
+float ArrowDistance(float px, float py, float half)
+{
+    const float tipY = half * 0.85f, baseY = -half * 0.7f, baseX = half * 0.7f;
+    auto edge = [&](float ax, float ay, float bx, float by) {
+        const float nx = by - ay, ny = ax - bx;  // outward for a counter-clockwise walk
+        const float len = std::sqrt(nx * nx + ny * ny);
+        return ((px - ax) * nx + (py - ay) * ny) / len;
+    };
+    return std::max({edge(0, tipY, -baseX, baseY), edge(-baseX, baseY, baseX, baseY), edge(baseX, baseY, 0, tipY)});
+}
+
+float ShapeDistance(const Generated& g, float px, float py, float half)
+{
+    switch (g.shape) {
+    case Shape::Cross: {
+        const float r = half * 0.72f;
+        return std::min(StrokeDistance(px, py, -r, -r, r, r, g.thickness),
+                        StrokeDistance(px, py, -r, r, r, -r, g.thickness));
+    }
+    case Shape::Arrow: return ArrowDistance(px, -py, half);  // rows run from the top
+    case Shape::RoundedBox: break;
+    }
+    float d = RoundedBoxDistance(px, py, half, std::min(g.radius, half));
+    if (g.thickness > 0) d = std::fabs(d + g.thickness * 0.5f) - g.thickness * 0.5f;
+    return d;
+}
+
 }  // namespace
 
 bool Textures::Generate(std::string_view name, Texture& into)
@@ -65,15 +110,16 @@ bool Textures::Generate(std::string_view name, Texture& into)
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
             const float px = static_cast<float>(x) + 0.5f - half, py = static_cast<float>(y) + 0.5f - half;
-            float d = RoundedBoxDistance(px, py, half, g->radius);
-            if (g->thickness > 0) d = std::fabs(d + g->thickness * 0.5f) - g->thickness * 0.5f;
+            // A rimmed shape grows by the rim, which is drawn dark around the white fill.
+            const float d = ShapeDistance(*g, px, py, half - g->rim) - g->rim;
             float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
+            const float fill = g->rim > 0 ? std::clamp(0.5f - (d + g->rim), 0.0f, 1.0f) : 1.0f;
             if (g->soft) {
                 const float fade = std::clamp(1.0f - std::sqrt(px * px + py * py) / half, 0.0f, 1.0f);
                 coverage = fade * fade * (3.0f - 2.0f * fade);
             }
             uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(n) + static_cast<size_t>(x)) * 4];
-            p[0] = p[1] = p[2] = 255;
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(std::lround(70 + 185 * fill));
             p[3] = static_cast<uint8_t>(std::lround(coverage * 255));
         }
     }

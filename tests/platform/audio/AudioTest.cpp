@@ -493,10 +493,10 @@ TEST_F(AudioClipTest, SourceResolvesItsClipNameAndPlaysOnAwake)
 {
     AudioClips::Add(Tone("theme", 1));
     GameObject::Create("Listener").AddComponent<AudioListener>();
-    engine_.BeginBatch();
+    Engine::DeferredLifecycle deferred(engine_);
     auto& source = GameObject::Create("Music").AddComponent<AudioSource>();
     source.clipName = "theme";
-    engine_.EndBatch();
+    deferred.Close();
     EXPECT_EQ(source.clip.get(), AudioClips::Find("theme"));
     EXPECT_TRUE(source.isPlaying());
 }

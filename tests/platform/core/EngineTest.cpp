@@ -42,7 +42,8 @@ public:
         r.Operation("Echo", &Probe::Echo);
     }
 
-    std::function<void(Probe&)> onNextUpdate;  // runs once, inside the next Update
+    std::function<void(Probe&)> onNextUpdate;      // runs once, inside the next Update
+    std::function<void(Probe&)> onNextLateUpdate;  // runs once, inside the next LateUpdate
     std::vector<int> pings;                    // frames in which Ping ran
     int beganAt = 0, resumedAt = 0;            // frames of AwaitOnce
 
@@ -55,7 +56,11 @@ public:
         Note("Update");
         if (onNextUpdate) std::exchange(onNextUpdate, nullptr)(*this);
     }
-    void LateUpdate() override { Note("LateUpdate"); }
+    void LateUpdate() override
+    {
+        Note("LateUpdate");
+        if (onNextLateUpdate) std::exchange(onNextLateUpdate, nullptr)(*this);
+    }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
 
@@ -98,6 +103,26 @@ public:
         resumedAt = Time::frameCount;
     }
 
+    // Writes "WHERE FRAME" after each wait.
+    Coroutine EndsOfFrames(Log& seen) const
+    {
+        auto at = [&](const char* where) { seen.push_back(where + std::string(" ") + std::to_string(Time::frameCount)); };
+        co_await WaitForEndOfFrame{};
+        at("end");
+        co_await NextFrame{};
+        at("next");
+        co_await WaitForEndOfFrame{};
+        at("end");
+        co_await NextFrame{};
+        at("next");
+        co_await EndOfFrameOnce(seen);
+        at("outer");
+    }
+    Coroutine EndOfFrameOnce(Log& seen) const
+    {
+        co_await WaitForEndOfFrame{};
+        seen.push_back("inner end " + std::to_string(Time::frameCount));
+    }
     Coroutine Outer(Probe& innerOwner, int innerFrames)
     {
         Note("outer begin");
@@ -316,6 +341,18 @@ TEST(EngineSwitchOffTest, DeactivationStopsSequencesButNotDelayedCalls)
         }
         EXPECT_EQ(Matching(world.Step(3), {"tick", "Ping"}), c.heard);
     }
+}
+
+TEST(EngineWaitTest, AnEndOfFrameWaitResumesInItsFrameWhereverTheSequenceBegan)
+{
+    World world;
+    Probe& p = world.Spawn("p");
+    Log seen;
+    world.Step();
+    // Started after frame 2's sequence step, from its LateUpdate.
+    p.onNextLateUpdate = [&](Probe& self) { self.StartCoroutine(self.EndsOfFrames(seen)); };
+    world.Step(4);
+    EXPECT_EQ(seen, (Log{"end 2", "next 3", "end 3", "next 4", "inner end 4", "outer 4"}));
 }
 
 TEST(EngineWaitTest, EachWaitResumesInItsFrame)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,19 @@ public:
     }
 };
 
+// Writes "Awake NAME" and "OnEnable NAME" to one journal, which outlives
+// the objects.
+class JournalActor : public Component {
+public:
+    static std::vector<std::string>& journal()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    void Awake() override { journal().push_back("Awake " + gameObject().name); }
+    void OnEnable() override { journal().push_back("OnEnable " + gameObject().name); }
+};
+
 namespace {
 
 constexpr float kDelta = 1.0f / 60;
@@ -108,6 +122,8 @@ protected:
     void SetUp() override
     {
         TypeRegistry::Register<LifecycleActor>();
+        TypeRegistry::Register<JournalActor>();
+        JournalActor::journal().clear();
         SceneManager::SetBuildList({{"Old", "", [this] {
                                          if (buildOld) buildOld();
                                      }},
@@ -248,6 +264,75 @@ TEST_F(SceneLifecycleTest, ALoadThatReplacesAnAsyncLoadEndsItWithAnError)
     EXPECT_EQ(third->error(), "");
     EXPECT_EQ(third->progress(), 1.0f);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Old");
+}
+
+TEST_F(SceneLifecycleTest, AFailedBuildLeavesTheOldSceneRunningAndNothingOfTheNewOneWakes)
+{
+    buildOld = [] { Actor("Survivor"); };
+    Load(0);
+    LifecycleActor& survivor = *GameObject::Find("Survivor")->GetComponent<LifecycleActor>();
+    buildNew = [] {
+        GameObject::Create("Half").AddComponent<JournalActor>();
+        throw std::runtime_error("disk gone");
+    };
+    std::shared_ptr<AsyncOperation> op = SceneManager::LoadSceneAsync(1);
+    for (int i = 0; i < 5; ++i)
+        engine.Frame(kDelta);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(op->error(), "Scene \"New\" could not be built");
+    EXPECT_TRUE(Logged(log, LogType::Error, "Scene \"New\" not loaded: New: disk gone"));
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Survivor"});
+    EXPECT_TRUE(JournalActor::journal().empty());
+    EXPECT_EQ(survivor.destroys, 0);
+    // One frame to load "Old", then five more.
+    EXPECT_EQ(survivor.updates, 6);
+}
+
+TEST_F(SceneLifecycleTest, ADeferredLifecycleScopeWakesWhatWaitedWhenTheOutermostOneCloses)
+{
+    const std::vector<std::string>& journal = JournalActor::journal();
+    GameObject* late = nullptr;
+    {
+        Engine::DeferredLifecycle outer(engine);
+        GameObject::Create("A").AddComponent<JournalActor>();
+        {
+            Engine::DeferredLifecycle inner(engine);
+            GameObject::Create("B").AddComponent<JournalActor>();
+            inner.Close();
+            inner.Close();  // a second close does nothing
+        }
+        EXPECT_TRUE(journal.empty()) << "an inner scope wakes nothing";
+        GameObject& gone = GameObject::Create("Gone");
+        gone.AddComponent<JournalActor>();
+        DestroyImmediate(gone);
+        late = &GameObject::Create("Late");
+        late->SetActive(false);
+        late->AddComponent<JournalActor>();
+        GameObject::Create("C").AddComponent<JournalActor>();
+        EXPECT_TRUE(journal.empty());
+    }  // leaving the block closes the scope
+    const std::vector<std::string> woken = {"Awake A", "OnEnable A", "Awake B", "OnEnable B", "Awake C",
+                                            "OnEnable C"};
+    EXPECT_EQ(journal, woken);
+    late->SetActive(true);
+    EXPECT_EQ(journal.size(), woken.size() + 2);
+    EXPECT_EQ(journal.back(), "OnEnable Late");
+}
+
+TEST_F(SceneLifecycleTest, ADiscardedScopeNeverRunsWhatWasMadeInIt)
+{
+    const std::vector<std::string>& journal = JournalActor::journal();
+    {
+        Engine::DeferredLifecycle outer(engine);
+        GameObject::Create("Kept").AddComponent<JournalActor>();
+        Engine::DeferredLifecycle templates(engine);
+        GameObject::Create("Template").AddComponent<JournalActor>();
+        templates.Discard();
+    }
+    for (int i = 0; i < 3; ++i)
+        engine.Frame(kDelta);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Awake Kept", "OnEnable Kept"}));
 }
 
 TEST_F(SceneLifecycleTest, AnAsyncLoadOfAnUnknownSceneEndsWithAnError)

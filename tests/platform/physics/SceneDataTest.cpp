@@ -39,9 +39,9 @@ TEST(SceneDataTest, EveryPhysicsComponentComesFromSceneFiles)
     ]})";
     Engine engine;
     std::string error;
-    engine.BeginBatch();
+    Engine::DeferredLifecycle deferred(engine);
     const bool built = SceneFile::Build(file.string(), {}, &error);
-    engine.EndBatch();
+    deferred.Close();
     std::filesystem::remove(file);
     ASSERT_TRUE(built) << error;
 

@@ -211,9 +211,9 @@ TEST_F(RenderSceneTest, SceneFilesNameMeshesByGeneratorAndByParameters)
             {"type": "MeshRenderer"}]}
     ]})";
     std::string error;
-    engine.BeginBatch();
+    Engine::DeferredLifecycle deferred(engine);
     const bool built = SceneFile::Build(file, {}, &error);
-    engine.EndBatch();
+    deferred.Close();
     std::filesystem::remove(file);
     ASSERT_TRUE(built) << error;
     Frame();

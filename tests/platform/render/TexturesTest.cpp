@@ -34,6 +34,33 @@ TEST(GeneratedPictures, ShapesHaveSolidInsidesAndClearOutsides)
     EXPECT_FALSE(Textures::Generate("NoSuchPicture", none));
 }
 
+uint8_t GreyAt(const Texture& t, int x, int y)
+{
+    return t.pixels[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4];
+}
+
+TEST(GeneratedPictures, MapIconsReadApart)
+{
+    Texture dot, cross, arrow;
+    ASSERT_TRUE(Textures::Generate("AnimalMarker", dot));
+    ASSERT_TRUE(Textures::Generate("AnimalMarkerDead", cross));
+    ASSERT_TRUE(Textures::Generate("MapPlayer", arrow));
+    // The dot: white inside, a dark rim (7 px of 64) still opaque, clear beyond.
+    EXPECT_EQ(GreyAt(dot, 32, 32), 255);
+    EXPECT_EQ(AlphaAt(dot, 32, 2), 255);
+    EXPECT_LT(GreyAt(dot, 32, 2), 100);
+    EXPECT_EQ(AlphaAt(dot, 3, 3), 0);
+    // The cross: solid on its diagonals, clear halfway along an edge.
+    EXPECT_EQ(AlphaAt(cross, 32, 32), 255);
+    EXPECT_EQ(AlphaAt(cross, 16, 16), 255);
+    EXPECT_EQ(AlphaAt(cross, 32, 4), 0);
+    // The arrow points up: the top row (rows run from the top) is narrow where
+    // the bottom of the triangle is wide.
+    EXPECT_EQ(AlphaAt(arrow, 32, 10), 255);
+    EXPECT_EQ(AlphaAt(arrow, 20, 10), 0);
+    EXPECT_EQ(AlphaAt(arrow, 20, 44), 255);
+}
+
 TEST(GeneratedPictures, SlicedSpritesKeepTheirCornersInTheirBorders)
 {
     Sprite* card = Textures::FindSprite("UICard");

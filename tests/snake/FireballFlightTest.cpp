@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../enemies/AnimalFixture.h"
+#include "gameplay/QuestManager.h"
+#include "platform/reflect/Resources.h"
+
+namespace sq {
+namespace {
+
+struct Shot {
+    const char* name;
+    Vector3 rabbit;               // where it stands at the cast
+    std::vector<Vector3> patrol;  // where it walks
+    Vector3 aimBeside;            // how far beside the rabbit the snake aims
+    bool hit;
+};
+
+class FireballShot : public AnimalTest, public ::testing::WithParamInterface<Shot> {};
+
+// The level's fireball, cast from the snake's mouth 0.38 m above the floor
+// the way the snake aims it, flies to a rabbit (0.42 m tall) standing or
+// walking across and kills it with one reported hit; one standing 2.5 m
+// beside the line of fire is left alone. Spent, the copy goes by itself.
+TEST_P(FireballShot, ReachesTheRabbitItWasCastAt)
+{
+    const Shot& shot = GetParam();
+    snake->transform().setPosition({0, 0, -15});
+    auto& quests = GameObject::Create("Quests").AddComponent<QuestManager>();
+    CoinCounter();
+    GameObject* rabbitPrefab = Resources::Load("animals/Rabbit");
+    GameObject* fireballPrefab = Resources::Load("effects/Fireball");
+    ASSERT_NE(rabbitPrefab, nullptr);
+    ASSERT_NE(fireballPrefab, nullptr);
+
+    GameObject* made = nullptr;
+    {
+        Engine::DeferredLifecycle deferred(engine);
+        made = &Instantiate(*rabbitPrefab, shot.rabbit, Quaternion::identity());
+        AnimalAI& tuned = *made->GetComponent<AnimalAI>();
+        tuned.randomStateTimer = 1000;
+        for (const Vector3& at : shot.patrol) {
+            GameObject& point = GameObject::Create("Point");
+            point.transform().setPosition(at);
+            tuned.movingPoints.emplace_back(&point.transform());
+        }
+    }
+    GameObject& rabbit = *made;
+    AnimalAI& animal = *rabbit.GetComponent<AnimalAI>();
+    quests.GetEnemiesList() = {&rabbit};
+    Advance(1);  // under way
+
+    GameObject& mouth = GameObject::Create("Mouth");
+    mouth.transform().setPosition({0, 0.38f, -15});
+    // The snake aims a metre above the feet of its target.
+    mouth.transform().LookAt(rabbit.transform().position() + Vector3{0, 1, 0} + shot.aimBeside);
+    const Ref<GameObject> fireball(
+        &Instantiate(*fireballPrefab, mouth.transform().position(), mouth.transform().rotation()));
+    Advance(3.5f);
+
+    EXPECT_EQ(animal.isDead(), shot.hit);
+    EXPECT_EQ(Count("Fireball hit "), shot.hit ? 1 : 0);
+    EXPECT_FALSE(fireball);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fireball, FireballShot,
+    ::testing::Values(Shot{"Standing", {0, 0, 8}, {{0, 0, 8}}, {}, true},
+                      Shot{"WalkingAcross", {-6, 0, 10}, {{15, 0, 10}}, {}, true},
+                      Shot{"Beside", {2.5f, 0, 10}, {{2.5f, 0, 10}}, {-2.5f, 0, 0}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sq
