@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -79,13 +81,21 @@ void AnimalsOnOneWorld(benchmark::State& state)
     }
     for (int i = 0; i < 30; ++i) engine.Frame(kDelta);
 
+    // The median frame as well as the mean: a frame that bakes or grows the
+    // crowd should not hide what the usual one costs.
+    std::vector<double> frames;
+    frames.reserve(static_cast<size_t>(state.max_iterations));
     float t = 0;
     for (auto _ : state) {
         t += kDelta;
         const float radius = side * 0.3f;
+        const auto start = std::chrono::steady_clock::now();
         snake.transform().setPosition({radius * std::cos(t * 0.2f), 0, radius * std::sin(t * 0.2f)});
         engine.Frame(kDelta);
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    std::nth_element(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(frames.size() / 2), frames.end());
+    state.counters["median_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
     int chasing = 0;
     for (AnimalAI* ai : GameObject::FindObjectsOfType<AnimalAI>()) chasing += ai->playerInRange ? 1 : 0;
     state.counters["seeing_snake"] = chasing;

@@ -39,6 +39,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     const Vector3 worldPos = position();
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
+    const uint32_t countBefore = changeCount();
 
     GameObject& go = gameObject();
     Scene& scene = go.scene();
@@ -65,15 +66,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
     }
-    MarkChanged();
+    // The new parent's count may be lower than the old one's: one more than
+    // before keeps the whole subtree's counts moving forward.
+    ownChanges_ = countBefore + 1 - (parent_ ? parent_->changeCount() : 0);
     go.RefreshActiveInHierarchy();
-}
-
-void Transform::MarkChanged()
-{
-    ++changeCount_;
-    for (Transform* c : children_)
-        c->MarkChanged();
 }
 
 Transform& Transform::root()

@@ -60,7 +60,15 @@ public:
     // number of them can watch one transform. Writes by field name (scene
     // load, console `set`) go straight to the values and are not counted:
     // every reader takes a first look at whatever it starts to watch.
-    uint32_t changeCount() const { return changeCount_; }
+    // Costs a walk up the parents, so a write costs the same however many
+    // bones hang below the transform.
+    uint32_t changeCount() const
+    {
+        uint32_t n = ownChanges_;
+        for (const Transform* p = parent_; p; p = p->parent_)
+            n += p->ownChanges_;
+        return n;
+    }
 
     Vector3 position() const;
     Quaternion rotation() const;
@@ -94,15 +102,17 @@ private:
     friend class GameObject;
     friend class SceneLoader;
 
-    // Bumps the count of this transform and of every descendant.
-    void MarkChanged();
+    // Bumps the count of this transform and so of every descendant.
+    void MarkChanged() { ++ownChanges_; }
 
     Vector3 localPosition_ = Vector3::zero();
     Quaternion localRotation_ = Quaternion::identity();
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    uint32_t changeCount_ = 0;
+    // Writes to this transform's own values; a descendant's count adds up its
+    // ancestors' (wrapping arithmetic: readers only compare for equality).
+    uint32_t ownChanges_ = 0;
 };
 
 }  // namespace sq

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderHandle.h"
 
 namespace sq {
 
+class MeshFilter;
 class Reflector;
 
 // Draws the object's MeshFilter mesh with a material. While enabled on an
@@ -28,6 +30,7 @@ public:
 private:
     friend class RenderSystem;
     RenderHandle handle_;
+    Ref<MeshFilter> filter_;  // the object's filter, once found
 };
 
 }  // namespace sq

@@ -101,15 +101,39 @@ void RenderSystem::ReleaseMesh(const Mesh& mesh)
     backend_->ReleaseMesh(mesh);
 }
 
+namespace {
+
+// Position, rotation and scale in one walk up the parents: a rigid part deep
+// in a rig is read every frame, and three walks cost three times the misses.
+Matrix4 WorldMatrix(const Transform& t)
+{
+    Vector3 position = t.localPosition();
+    Quaternion rotation = t.localRotation();
+    Vector3 scale = t.localScale();
+    for (const Transform* p = t.parent(); p; p = p->parent()) {
+        position = p->localRotation() * Vector3::Scale(p->localScale(), position) + p->localPosition();
+        rotation = p->localRotation() * rotation;
+        scale = Vector3::Scale(p->localScale(), scale);
+    }
+    return Matrix4::TRS(position, rotation, scale);
+}
+
+}  // namespace
+
 void RenderSystem::Sync()
 {
     for (Tube* t : tubes_) t->Rebuild();
     for (MeshRenderer* r : renderers_) {
         RenderEntity* e = world_.Get(r->handle_);
         if (!e) continue;
-        const Transform& t = r->transform();
-        const Matrix4 world = Matrix4::TRS(t.position(), t.rotation(), t.lossyScale());
-        const MeshFilter* filter = r->GetComponent<MeshFilter>();
+        const Matrix4 world = WorldMatrix(r->transform());
+        // The filter is looked up once; a filter added later is found on the
+        // next frame, a destroyed one empties the reference.
+        const MeshFilter* filter = r->filter_.get();
+        if (!filter) {
+            r->filter_ = r->GetComponent<MeshFilter>();
+            filter = r->filter_.get();
+        }
         const Mesh* mesh = filter ? filter->mesh.get() : nullptr;
         const bool moved = world != e->world;
         const bool meshChanged = mesh != e->mesh || (mesh && mesh->version() != e->meshVersion);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -39,6 +42,36 @@ TEST(TransformChangeTest, CountsEveryChangeOfTheWorldPose)
         EXPECT_EQ(t.changeCount() != seen, s.childChanged) << s.what;
         seen = t.changeCount();
     }
+}
+
+// A bone deep in a rig moved, with its parent, under an object that changed
+// far less often still reads as changed, and later writes keep counting.
+TEST(TransformChangeTest, ASubtreeMovedUnderAQuieterParentStillCountsForward)
+{
+    Engine engine;
+    GameObject& busy = GameObject::Create("Busy");
+    GameObject& quiet = GameObject::Create("Quiet");
+    GameObject& leg = GameObject::Create("Leg", &busy.transform());
+    GameObject& shin = GameObject::Create("Shin", &leg.transform());
+    for (int i = 0; i < 50; ++i) busy.transform().setLocalPosition({static_cast<float>(i), 0, 0});
+
+    uint32_t legSeen = leg.transform().changeCount();
+    uint32_t shinSeen = shin.transform().changeCount();
+    leg.transform().SetParent(&quiet.transform());
+    EXPECT_NE(leg.transform().changeCount(), legSeen);
+    EXPECT_NE(shin.transform().changeCount(), shinSeen);
+
+    // Every count the shin showed so far stays behind it as the quiet parent moves.
+    std::vector<uint32_t> shown{shinSeen, shin.transform().changeCount()};
+    for (int i = 0; i < 60; ++i) {
+        quiet.transform().setLocalPosition({0, static_cast<float>(i), 0});
+        const uint32_t now = shin.transform().changeCount();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), now), 0) << "step " << i;
+        shown.push_back(now);
+    }
+    legSeen = leg.transform().changeCount();
+    busy.transform().setLocalPosition({0, 0, 9});
+    EXPECT_EQ(leg.transform().changeCount(), legSeen) << "the old parent no longer moves it";
 }
 
 }  // namespace
