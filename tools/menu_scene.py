@@ -8,6 +8,7 @@ centred cards fit a portrait phone (1080 wide), a landscape phone and a
 desktop window alike; bars and corner buttons hug the screen's edges.
 """
 import json
+import math
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -355,48 +356,52 @@ def paths(mode, leaf, start=1):
     return out
 
 
-BODY_COLORS = ["#5FA84A", "#C9A227", "#8A5A3C", "#3B4A3F"]
-BELLY = ["#DDEFB0", "#F3E3A0", "#E8C9A0", "#B8C4B0"]
+def level_snake_shapes():
+    """The four snakes' shapes and first skins as the level's scene sets them on the one snake model."""
+    with open(os.path.join(ROOT, "assets/scenes/NewZembrova.scene")) as f:
+        level = json.load(f)
+    shapes = {}
+
+    def walk(objs):
+        for o in objs:
+            if o.get("prefab") == "snakes/Snake":
+                shapes[o["name"]] = {k[len("Model/"):]: v for k, v in o.get("overrides", {}).items()
+                                     if k.startswith("Model/")}
+            walk(o.get("children", []))
+    walk(level["objects"])
+    return shapes
+
+
+SNAKE_SHAPES = level_snake_shapes()
+DISPLAY_SCALE = 0.6  # the model on the plinth, of its size in a level
+DISPLAY_RAISE = 0.42  # metres the display snake holds its head above its coils
 
 
 def display_snake(s, active):
-    """A coiled snake: its body a tube through points on a spiral, raised head at the front."""
-    import math
-    points = []
-    n = 14
-    for i in range(n):
-        t = i / (n - 1)
-        a = 2.6 * math.pi * t
-        r = 0.35 + 0.55 * t
-        y = 0.55 * (1 - t) ** 2 + 0.12
-        points.append(node(f"P{i}", None, None) | {"position": [round(r * math.sin(a), 3), round(y, 3), round(r * math.cos(a), 3)]})
-    radii = [round(0.09 + 0.1 * math.sin(math.pi * min(1, i / (n - 1) * 1.3)) * (1 - i / (n - 1)) + 0.02, 3) for i in range(n)]
-    radii[0] = 0.12
-    radii[-1] = 0.0
-    body = node("Body", [{"type": "Tube", "points": [f"/SnakeModels/Turntable/Snake{s}/Body/P{i}" for i in range(n)],
-                          "radii": radii, "sides": 14, "subdivisions": 5},
-                         {"type": "MeshRenderer", "material": {"color": "#FFFFFF",
-                                                               "mainTexture": f"snake{s}_skin1"}}], points)
-    p0 = points[0]["position"]
-    head = node("Head", [{"type": "MeshFilter", "procedural": {"shape": "Sphere", "size": [0.3, 0.22, 0.4]}},
-                         {"type": "MeshRenderer", "material": {"color": BODY_COLORS[s - 1]}}], [
-        node("EyeL", [{"type": "MeshFilter", "mesh": "sphere"}, {"type": "MeshRenderer", "material": {"color": "#FFF3B0"}}]) |
-        {"position": [-0.09, 0.06, 0.1], "scale": [0.07, 0.07, 0.07]},
-        node("EyeR", [{"type": "MeshFilter", "mesh": "sphere"}, {"type": "MeshRenderer", "material": {"color": "#FFF3B0"}}]) |
-        {"position": [0.09, 0.06, 0.1], "scale": [0.07, 0.07, 0.07]},
-        node("Jaw", [{"type": "MeshFilter", "procedural": {"shape": "Sphere", "size": [0.24, 0.08, 0.3]}},
-                     {"type": "MeshRenderer", "material": {"color": BELLY[s - 1]}}]) | {"position": [0, -0.07, 0.04]},
-    ]) | {"position": [p0[0], p0[1] + 0.1, p0[2] + 0.12], "rotation": [-10, 0, 0]}
-    point = node("SpecialAttackPoint") | {"position": [p0[0], p0[1] + 0.1, p0[2] + 0.4]}
+    """The level's snake model lying in an S on the turntable, its head raised at the front, showing off its fire."""
+    here = f"/SnakeModels/Turntable/Snake{s}"
+    k = DISPLAY_SCALE
+    overrides = dict(SNAKE_SHAPES[f"Snake{s}"])
+    # Lying still: the body keeps its S in the model's frame as the turntable turns.
+    h = DISPLAY_RAISE
+    overrides.update({"SnakeBody.followPath": False, "SnakeBody.restSwing": 55,
+                      "SnakeBody.restWaveLength": round(2.2 * k, 3), "SnakeBody.spacing": round(0.3 * k, 3),
+                      "SnakeBody.restRaise": h, "SnakeBody.restNeck": round(1.0 * k, 3)})
+    model = {"prefab": "snakes/SnakeModel", "name": "Model", "position": [0.15, h, -0.45],
+             "rotation": [0, 165, 0], "scale": [k, k, k], "overrides": overrides}
+    # The mouth of the model (0.38 up, 0.78 ahead of its origin), turned with it to face the camera.
+    yaw = math.radians(165)
+    point = node("SpecialAttackPoint") | {"position": [round(0.15 + math.sin(yaw) * 0.78 * k, 3), round(h + 0.38 * k, 3),
+                                                       round(-0.45 + math.cos(yaw) * 0.78 * k, 3)],
+                                          "rotation": [0, 165, 0]}
     # The fire it shows off: the game's own effects, kept inactive as the copies' templates.
     charge = {"prefab": "effects/Charge", "name": "Charge", "active": False}
     fireball = {"prefab": "effects/Fireball", "name": "Fireball", "active": False}
-    here = f"/SnakeModels/Turntable/Snake{s}"
     display = [{"type": "AudioSource", "playOnAwake": False},
-               {"type": "DisplayControllerSnake", "fireParticle": f"{here}/Fireball",
+               {"type": "DisplayControllerSnake", "animator": f"{here}/Model", "fireParticle": f"{here}/Fireball",
                 "fireChargeParticle": f"{here}/Charge", "specialAttackPoint": f"{here}/SpecialAttackPoint",
                 "audioSource": here, "fireCharge": "fireball_charge"}]
-    return node(f"Snake{s}", display, [body, head, point, charge, fireball], active=active)
+    return node(f"Snake{s}", display, [model, point, charge, fireball], active=active)
 
 
 snake_table = []

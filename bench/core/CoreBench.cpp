@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Engine.h"
@@ -50,6 +53,13 @@ public:
     int ticks = 0;
 };
 
+// On a shared machine the other programs only ever add time: with
+// --benchmark_repetitions the least of the runs is the frame's own cost.
+double Least(const std::vector<double>& runs)
+{
+    return runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end());
+}
+
 void PerItem(benchmark::State& state, int64_t items)
 {
     state.SetItemsProcessed(state.iterations() * items);
@@ -72,7 +82,7 @@ void BM_UpdateDispatch(benchmark::State& state)
         engine.Frame(kDelta);
     PerItem(state, n);
 }
-BENCHMARK(BM_UpdateDispatch)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_UpdateDispatch)->Arg(1000)->Arg(10000)->ComputeStatistics("least", Least);
 
 // The same world with fixed steps due (five frames in six at 1/60 s): what a real frame costs.
 void BM_FrameWithFixedSteps(benchmark::State& state)
@@ -86,7 +96,7 @@ void BM_FrameWithFixedSteps(benchmark::State& state)
         engine.Frame(kDelta);
     PerItem(state, n);
 }
-BENCHMARK(BM_FrameWithFixedSteps)->Arg(10000);
+BENCHMARK(BM_FrameWithFixedSteps)->Arg(10000)->ComputeStatistics("least", Least);
 
 // Many sequences, a hundred per host, each resumed once per frame.
 void BM_SequenceResume(benchmark::State& state)
@@ -105,7 +115,7 @@ void BM_SequenceResume(benchmark::State& state)
         engine.Frame(kDelta);
     PerItem(state, n);
 }
-BENCHMARK(BM_SequenceResume)->Arg(10000);
+BENCHMARK(BM_SequenceResume)->Arg(10000)->ComputeStatistics("least", Least);
 
 // Repeating delayed calls with a rate below a frame: each is due every frame.
 void BM_DelayedCall(benchmark::State& state)
@@ -124,7 +134,7 @@ void BM_DelayedCall(benchmark::State& state)
         engine.Frame(kDelta);
     PerItem(state, n);
 }
-BENCHMARK(BM_DelayedCall)->Arg(10000);
+BENCHMARK(BM_DelayedCall)->Arg(10000)->ComputeStatistics("least", Least);
 
 }  // namespace
 }  // namespace sq

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -45,32 +46,53 @@ public:
     explicit Latencies(benchmark::State& state) : state_(state)
     {
         samples_.reserve(static_cast<std::size_t>(state.max_iterations));
+        cpuSamples_.reserve(static_cast<std::size_t>(state.max_iterations));
     }
 
     template <typename Call>
     void Time(Call&& call)
     {
+        const rusage before = ThreadUsage();
         const double cpuStart = ThreadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         call();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         const double cpu = ThreadCpuSeconds() - cpuStart;
+        const rusage after = ThreadUsage();
         state_.SetIterationTime(took.count());
         samples_.push_back(took.count() * 1e6);
-        maxCpu_ = std::max(maxCpu_, cpu * 1e6);
+        cpuSamples_.push_back(cpu * 1e6);
+        if (took.count() > 1e-3) {
+            // Over a millisecond: did the call wait for the kernel (a
+            // voluntary switch: a disk or a lock), or was it only pushed off
+            // the processor by other work?
+            ++slow_;
+            if (after.ru_nvcsw > before.ru_nvcsw) ++slowWaited_;
+            if (after.ru_nivcsw > before.ru_nivcsw) ++slowPreempted_;
+            if (cpu > 1e-3) ++slowOnCpu_;
+        }
     }
 
     void Report()
     {
         if (samples_.empty()) return;
         std::sort(samples_.begin(), samples_.end());
-        auto at = [&](double q) { return samples_[static_cast<std::size_t>(q * (samples_.size() - 1))]; };
-        state_.counters["median_us"] = at(0.50);
-        state_.counters["p99_us"] = at(0.99);
+        std::sort(cpuSamples_.begin(), cpuSamples_.end());
+        auto at = [](const std::vector<double>& v, double q) { return v[static_cast<std::size_t>(q * (v.size() - 1))]; };
+        state_.counters["median_us"] = at(samples_, 0.50);
+        state_.counters["p99_us"] = at(samples_, 0.99);
         state_.counters["max_us"] = samples_.back();
         // On a busy machine the wall-clock tail is mostly time spent off the
-        // processor; the longest time a call actually ran tells them apart.
-        state_.counters["max_cpu_us"] = maxCpu_;
+        // processor; the time a call actually ran tells them apart.
+        state_.counters["p99_cpu_us"] = at(cpuSamples_, 0.99);
+        state_.counters["max_cpu_us"] = cpuSamples_.back();
+        // Calls above 1 ms of wall time; of those, the ones that waited in
+        // the kernel, the ones pushed off the processor, and the ones that
+        // ran over 1 ms on it.
+        state_.counters["over_1ms"] = slow_;
+        state_.counters["over_1ms_preempted"] = slowPreempted_;
+        state_.counters["over_1ms_waited"] = slowWaited_;
+        state_.counters["over_1ms_cpu"] = slowOnCpu_;
     }
 
 private:
@@ -81,9 +103,16 @@ private:
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     }
 
+    static rusage ThreadUsage()
+    {
+        rusage u{};
+        ::getrusage(RUSAGE_THREAD, &u);
+        return u;
+    }
+
     benchmark::State& state_;
-    std::vector<double> samples_;
-    double maxCpu_ = 0;
+    std::vector<double> samples_, cpuSamples_;
+    double slow_ = 0, slowWaited_ = 0, slowPreempted_ = 0, slowOnCpu_ = 0;
 };
 
 std::vector<std::string> Keys(int count)

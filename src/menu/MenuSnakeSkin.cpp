@@ -1,5 +1,8 @@
 // The skin on the display model: what a preview changes in the 3D view.
 #include "menu/MenuSnake.h"
+
+#include <vector>
+
 #include "platform/core/Debug.h"
 #include "platform/core/Transform.h"
 #include "platform/render/MeshRenderer.h"
@@ -14,12 +17,21 @@ void MenuSnake::ShowSkinOnModel(Texture* skin)
         Debug::LogWarning("The display snake has no model to show the skin on", this);
         return;
     }
-    MeshRenderer* body = model->transform().GetChild(0).gameObject().GetComponentInChildren<MeshRenderer>(true);
-    if (!body) {
+    const std::vector<MeshRenderer*> parts =
+        model->transform().GetChild(0).gameObject().GetComponentsInChildren<MeshRenderer>(true);
+    if (parts.empty()) {
         Debug::LogWarning("The display snake's model draws nothing to show the skin on", this);
         return;
     }
-    body->material.SetTexture("_MainTex", skin);
+    // Every textured part wears the skin (head and body; eyes and jaw keep
+    // their colours); a model with no textured part, its first part.
+    bool shown = false;
+    for (MeshRenderer* part : parts) {
+        if (!part->material.GetTexture("_MainTex")) continue;
+        part->material.SetTexture("_MainTex", skin);
+        shown = true;
+    }
+    if (!shown) parts.front()->material.SetTexture("_MainTex", skin);
 }
 
 }  // namespace sq

@@ -3,29 +3,49 @@
 #include <cmath>
 
 #include "platform/core/Mathf.h"
+#include "platform/core/Quaternion.h"
 #include "platform/core/Time.h"
 
 namespace sq {
 
 void SnakeBody::Start()
 {
-    Straighten();
+    LayAtRest();
 }
 
-void SnakeBody::Straighten()
+void SnakeBody::LayAtRest()
 {
     trail_.clear();
     if (!head) return;
-    const Vector3 back = -transform().forward();
     const size_t points = segments.size() * 4 + 8;
     trail_.reserve(points + 8);
-    for (size_t i = 0; i < points; ++i) trail_.push_back(head->position() + back * (spacing * 0.25f * static_cast<float>(i)));
+    const float step = spacing * 0.25f;
+    const Vector3 up = transform().up();
+    Vector3 at = head->position();
+    for (size_t i = 0; i < points; ++i) {
+        // The neck comes down from a raised head to the lying body.
+        const float s = step * static_cast<float>(i);
+        const float lowered = restNeck > 0 ? Mathf::SmoothStep(0, 1, s / restNeck) : 1.0f;
+        trail_.push_back(at - up * (restRaise * lowered));
+        // The heading swings about straight back as a sine of the length laid.
+        const float swing = restWaveLength > 0 ? restSwing * std::sin(s / restWaveLength * 6.2832f) : 0.0f;
+        at += Quaternion::AngleAxis(swing, up) * -transform().forward() * step;
+    }
 }
 
 void SnakeBody::LateUpdate()
 {
     if (!head || segments.empty()) return;
-    if (trail_.empty()) Straighten();
+    if (!followPath) {
+        // Children of the model, the segments turn with it once laid.
+        if (!laid_) {
+            LayAtRest();
+            PlaceSegments(0);
+            laid_ = true;
+        }
+        return;
+    }
+    if (trail_.empty()) LayAtRest();
     const Vector3 at = head->position();
     const float moved = Vector3::Distance(at, trail_.front());
     if (moved > spacing * 0.25f) {
@@ -36,8 +56,11 @@ void SnakeBody::LateUpdate()
     } else {
         trail_[0] = at;
     }
-    const float speed = Time::deltaTime > 0 ? Mathf::Clamp01(moved / Time::deltaTime / 3.5f) : 0.0f;
+    PlaceSegments(Time::deltaTime > 0 ? Mathf::Clamp01(moved / Time::deltaTime / 3.5f) : 0.0f);
+}
 
+void SnakeBody::PlaceSegments(float speed)
+{
     // Walk the trail, dropping a segment every `spacing` metres.
     size_t next = 0;
     float along = 0;
@@ -74,6 +97,11 @@ void SnakeBody::Reflect(Reflector& r)
     r.Field("spacing", &SnakeBody::spacing);
     r.Field("slitherAmplitude", &SnakeBody::slitherAmplitude);
     r.Field("slitherWavelength", &SnakeBody::slitherWavelength);
+    r.Field("followPath", &SnakeBody::followPath);
+    r.Field("restSwing", &SnakeBody::restSwing);
+    r.Field("restWaveLength", &SnakeBody::restWaveLength);
+    r.Field("restRaise", &SnakeBody::restRaise);
+    r.Field("restNeck", &SnakeBody::restNeck);
 }
 
 }  // namespace sq

@@ -12,7 +12,10 @@ namespace sq {
 
 // Lays the body's segments along the path the head has taken, `spacing`
 // apart, with a side-to-side slither that grows with speed. The segments
-// are placed in world space after the animator posed the head.
+// are placed in world space after the animator posed the head. At rest the
+// body lies behind the head, straight or swinging side to side in an S, and
+// may rise to a raised head; a model that does not travel (the menu's
+// turntable) keeps that rest shape in its own frame and turns with it.
 class SnakeBody : public Component {
 public:
     Ref<Transform> head;
@@ -20,6 +23,11 @@ public:
     float spacing = 0.3f;                  // metres between segments
     float slitherAmplitude = 0.12f;        // metres at full speed
     float slitherWavelength = 1.6f;        // metres of body per wave
+    bool followPath = true;                // false: the body keeps its rest shape in the model's frame
+    float restSwing = 0;                   // degrees the resting body swings from straight back (0: straight)
+    float restWaveLength = 2.0f;           // metres of resting body per side-to-side wave
+    float restRaise = 0;                   // metres the resting head is held above the lying body
+    float restNeck = 0.6f;                 // metres of resting body that rise to the raised head
 
     static void Reflect(Reflector& r);
 
@@ -27,11 +35,13 @@ public:
     void LateUpdate() override;
 
 private:
-    // Lays the segments straight behind the head, as a snake at rest.
-    void Straighten();
+    // Lays the trail behind the head in the rest shape.
+    void LayAtRest();
+    void PlaceSegments(float speed);
 
     std::vector<Vector3> trail_;  // head positions, newest first, at least `spacing`/4 apart
     float travelled_ = 0;         // metres the head has moved
+    bool laid_ = false;           // the rest shape is placed (a model that does not travel)
 };
 
 }  // namespace sq

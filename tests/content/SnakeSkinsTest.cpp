@@ -14,7 +14,8 @@ struct Look {
     float belly[3] = {0, 0, 0};  // mean colour of the belly
 };
 
-// Mean colours of the columns near the spine (u near 0 and 1) and the belly (u near 0.5).
+// Mean colours of the columns along the spine (u near 0.75, on top of a
+// tube) and the belly (u near 0.25, underneath).
 Look Measure(const Texture& t)
 {
     Look l;
@@ -24,8 +25,8 @@ Look Measure(const Texture& t)
             const float u = static_cast<float>(x) / t.width;
             const uint8_t* p = &t.pixels[static_cast<size_t>((y * t.width + x) * 4)];
             float* into = nullptr;
-            if (u < 0.15f || u > 0.85f) into = l.back, ++nb;
-            if (u > 0.45f && u < 0.55f) into = l.belly, ++nl;
+            if (u > 0.65f && u < 0.85f) into = l.back, ++nb;
+            if (u > 0.2f && u < 0.3f) into = l.belly, ++nl;
             if (into)
                 for (int c = 0; c < 3; ++c) into[c] += p[c];
         }

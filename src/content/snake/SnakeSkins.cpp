@@ -64,8 +64,9 @@ void SnakeSkins::Paint(const Skin& skin, Texture& into)
     for (int y = 0; y < kHeight; ++y) {
         const float v = static_cast<float>(y) / kHeight;  // along one repeat, 0..1
         for (int x = 0; x < kWidth; ++x) {
-            const float u = static_cast<float>(x) / kWidth;  // around: 0 and 1 the spine, 0.5 the belly
-            const float fromSpine = std::fabs(u - 0.5f) * 2;  // 1 on the spine, 0 on the belly
+            const float u = static_cast<float>(x) / kWidth;  // around, from one side under to the other side
+            // 1 on the spine, 0 on the belly, whichever way round.
+            const float fromSpine = 2 * std::fabs(std::fmod(u - kBellyU + 1.5f, 1.0f) - 0.5f);
             float m = 0;
             switch (skin.kind) {
             case Pattern::Bands:
@@ -84,7 +85,9 @@ void SnakeSkins::Paint(const Skin& skin, Texture& into)
                 break;
             }
             case Pattern::Stripes:
-                m = 1 - Smooth(0.08f, 0.12f, std::fabs(std::fabs(u - 0.5f) - 0.32f));
+                // A line down the spine and one along each flank.
+                m = std::fmax(1 - Smooth(0.07f, 0.11f, 1 - fromSpine),
+                              1 - Smooth(0.06f, 0.1f, std::fabs(fromSpine - 0.55f)));
                 break;
             }
             // The pattern lives on the back and sides; the belly stays plain and light.

@@ -27,6 +27,9 @@ public:
     static constexpr int kSkins = 3;
     static constexpr int kWidth = 64;    // pixels around the body
     static constexpr int kHeight = 128;  // pixels along one repeat
+    // Where the belly lies around the texture: a tube's u runs from its left
+    // side (0) under the body (0.25) and over the spine (0.75).
+    static constexpr float kBellyU = 0.25f;
 
     // Fills every skin texture (cheap; safe to call again).
     static void Generate();
