@@ -1,6 +1,7 @@
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/cameras/Camera.h"
 #include "platform/core/Debug.h"
@@ -18,6 +19,15 @@
 #include "platform/services/Screen.h"
 
 namespace sq {
+
+namespace {
+
+double Seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 RenderSystem::RenderSystem() : RenderSystem(std::make_unique<NullBackend>()) {}
 
@@ -151,6 +161,7 @@ void RenderSystem::PrefetchAhead(size_t i) const
 
 void RenderSystem::Sync()
 {
+    const double start = Seconds();
     for (Tube* t : tubes_) t->Rebuild();
     const size_t count = renderers_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -200,6 +211,7 @@ void RenderSystem::Sync()
         // No sun: a soft light from above so that a bare scene still shows its shapes.
         light_.direction = Vector3{0.3f, -1, 0.4f}.normalized();
     }
+    timings_.sync = Seconds() - start;
 }
 
 void RenderSystem::PlaceView(int width, int height)
@@ -226,6 +238,7 @@ void RenderSystem::Draw()
 {
     const int width = targetWidth_ > 0 ? targetWidth_ : Screen::width();
     const int height = targetHeight_ > 0 ? targetHeight_ : Screen::height();
+    const double start = Seconds();
     PlaceView(width, height);
     world_.BuildDrawList(view_, quality_.drawDistance, drawList_);
     if (quality_.shadows && light_.shadows && view_.valid) {
@@ -237,7 +250,8 @@ void RenderSystem::Draw()
     Engine* engine = Engine::currentOrNull();
     particles_.Build(engine ? static_cast<const ParticleWorld*>(engine->subsystem(SubsystemSlot::Particles)) : nullptr,
                      view_);
-    if (!particles_.batches.empty() && !particles_.sprite) particles_.sprite = Textures::Find("ParticleSoft");
+    const double culled = Seconds();
+    timings_.cull = culled - start;
     RenderFrame frame;
     frame.world = &world_;
     frame.particles = &particles_;
@@ -247,6 +261,8 @@ void RenderSystem::Draw()
         canvasRenderer_.Build(ui_);
         frame.ui = &ui_;
     }
+    const double laidOut = Seconds();
+    timings_.canvas = laidOut - culled;
     frame.view = view_;
     frame.light = light_;
     frame.quality = quality_;
@@ -255,6 +271,7 @@ void RenderSystem::Draw()
     frame.uiWidth = Screen::width() > 0 ? Screen::width() : width;
     frame.uiHeight = Screen::height() > 0 ? Screen::height() : height;
     backend_->Render(frame);
+    timings_.submit = Seconds() - laidOut;
 }
 
 void RenderSystem::LateFrame(float)
