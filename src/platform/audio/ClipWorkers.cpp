@@ -10,6 +10,7 @@
 #include <vector>
 
 #if defined(__linux__)
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,10 +27,18 @@ int DefaultThreadCount()
     return std::clamp(cores - 1, 1, 4);
 }
 
+// Set once the process is ending: nobody will hear what is still being
+// made, so the jobs left are skipped instead of holding up the exit.
+std::atomic<bool> closing{false};
+
 class Pool {
 public:
     Pool() { Start(DefaultThreadCount()); }
-    ~Pool() { StopAll(); }
+    ~Pool()
+    {
+        closing = true;
+        StopAll();
+    }
 
     void Post(std::function<void()> task, bool urgent)
     {
@@ -84,6 +93,7 @@ private:
 #if defined(__linux__)
         // Below the main thread: making clips ahead of time never slows a frame.
         setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+        pthread_setname_np(pthread_self(), "sq-clips");
 #endif
         for (;;) {
             std::function<void()> task;
@@ -128,7 +138,7 @@ struct Batch {
         for (;;) {
             const size_t i = next.fetch_add(1);
             if (i >= count) return;
-            (*job)(i);
+            if (!closing) (*job)(i);
             if (done.fetch_add(1) + 1 == count) {
                 std::lock_guard<std::mutex> lock(mutex);
                 finished.notify_all();
