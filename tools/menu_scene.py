@@ -171,7 +171,8 @@ for k in range(3):
 p1 = node("SnakeSelection", [stretch()], [
     node("TopBar", [rect((0, 0), (0, 180), (0, 1), (1, 1), (0.5, 1)), image(SHADE, False)]),
     corner(button("BackBtn", "<", ["MenuSnake.BackToMenu"], (40, -20), (140, 140), GREY, font=64), (0, 1), (0, 1)),
-    text_node("Heading", "CHOOSE YOUR SNAKE", (-40, -90), (480, 100), 42, True, amin=(0.5, 1)),
+    # Between the back button and the coin badge, shrinking on a narrow portrait screen.
+    node("Heading", [rect((-80, -90), (440, 60), (0.5, 1)), label("CHOOSE YOUR SNAKE", 42, True, fit=True)]),
     corner(coin_badge(coins_texts, "SnakeSelection"), (1, 1), (1, 1)),
     node("InfoBox", [rect((0, -260), (640, 200), (0.5, 1)), image(SHADE, False, "UICard")], [
         node("Frame", [stretch(), image(CLEAR, False)]),
