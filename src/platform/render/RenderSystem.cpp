@@ -1,6 +1,7 @@
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/cameras/Camera.h"
 #include "platform/core/Debug.h"
@@ -18,6 +19,15 @@
 #include "platform/services/Screen.h"
 
 namespace sq {
+
+namespace {
+
+double Seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 RenderSystem::RenderSystem() : RenderSystem(std::make_unique<NullBackend>()) {}
 
@@ -122,6 +132,7 @@ Matrix4 WorldMatrix(const Transform& t)
 
 void RenderSystem::Sync()
 {
+    const double start = Seconds();
     for (Tube* t : tubes_) t->Rebuild();
     for (MeshRenderer* r : renderers_) {
         RenderEntity* e = world_.Get(r->handle_);
@@ -168,6 +179,7 @@ void RenderSystem::Sync()
         // No sun: a soft light from above so that a bare scene still shows its shapes.
         light_.direction = Vector3{0.3f, -1, 0.4f}.normalized();
     }
+    timings_.sync = Seconds() - start;
 }
 
 void RenderSystem::PlaceView(int width, int height)
@@ -194,6 +206,7 @@ void RenderSystem::Draw()
 {
     const int width = targetWidth_ > 0 ? targetWidth_ : Screen::width();
     const int height = targetHeight_ > 0 ? targetHeight_ : Screen::height();
+    const double start = Seconds();
     PlaceView(width, height);
     world_.BuildDrawList(view_, quality_.drawDistance, drawList_);
     if (quality_.shadows && light_.shadows && view_.valid) {
@@ -205,7 +218,8 @@ void RenderSystem::Draw()
     Engine* engine = Engine::currentOrNull();
     particles_.Build(engine ? static_cast<const ParticleWorld*>(engine->subsystem(SubsystemSlot::Particles)) : nullptr,
                      view_);
-    if (!particles_.batches.empty() && !particles_.sprite) particles_.sprite = Textures::Find("ParticleSoft");
+    const double culled = Seconds();
+    timings_.cull = culled - start;
     RenderFrame frame;
     frame.world = &world_;
     frame.particles = &particles_;
@@ -215,6 +229,8 @@ void RenderSystem::Draw()
         canvasRenderer_.Build(ui_);
         frame.ui = &ui_;
     }
+    const double laidOut = Seconds();
+    timings_.canvas = laidOut - culled;
     frame.view = view_;
     frame.light = light_;
     frame.quality = quality_;
@@ -223,6 +239,7 @@ void RenderSystem::Draw()
     frame.uiWidth = Screen::width() > 0 ? Screen::width() : width;
     frame.uiHeight = Screen::height() > 0 ? Screen::height() : height;
     backend_->Render(frame);
+    timings_.submit = Seconds() - laidOut;
 }
 
 void RenderSystem::LateFrame(float)
