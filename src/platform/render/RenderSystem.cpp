@@ -128,13 +128,45 @@ Matrix4 WorldMatrix(const Transform& t)
     return Matrix4::TRS(position, rotation, scale);
 }
 
+void Prefetch(const void* p)
+{
+    if (p) __builtin_prefetch(p);
+}
+
 }  // namespace
+
+// Thousands of parts lie scattered in memory, and each one's renderer,
+// transform and filter are read one after the other: asking for them a few
+// parts ahead lets the waits overlap instead of adding up.
+void RenderSystem::PrefetchAhead(size_t i) const
+{
+    constexpr size_t kAhead = 8;
+    const size_t count = renderers_.size();
+    if (i + 2 * kAhead < count) {
+        const char* far = reinterpret_cast<const char*>(renderers_[i + 2 * kAhead]);
+        Prefetch(far);
+        Prefetch(far + 64);
+    }
+    if (i + kAhead < count) {
+        const MeshRenderer& near = *renderers_[i + kAhead];
+        Prefetch(near.filter_.record());
+        Prefetch(&near.gameObject());
+    }
+    if (i + kAhead / 2 < count) {
+        const MeshRenderer& next = *renderers_[i + kAhead / 2];
+        Prefetch(&next.transform());
+        if (const detail::LifeRecord* record = next.filter_.record()) Prefetch(record->target);
+    }
+}
 
 void RenderSystem::Sync()
 {
     const double start = Seconds();
     for (Tube* t : tubes_) t->Rebuild();
-    for (MeshRenderer* r : renderers_) {
+    const size_t count = renderers_.size();
+    for (size_t i = 0; i < count; ++i) {
+        PrefetchAhead(i);
+        MeshRenderer* r = renderers_[i];
         RenderEntity* e = world_.Get(r->handle_);
         if (!e) continue;
         const Matrix4 world = WorldMatrix(r->transform());

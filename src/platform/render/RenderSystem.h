@@ -84,6 +84,7 @@ public:
 
 private:
     void Sync();
+    void PrefetchAhead(size_t i) const;
     void PlaceView(int width, int height);
     void Draw();
 
