@@ -80,6 +80,7 @@ void FireballFlight::OnParticleCollision(GameObject&)
     if (flames) flames->Stop(false, ParticleSystem::StopBehavior::StopEmittingAndClear);
     if (tail) tail->Stop(false);
     if (burst) burst->Play(false);
+    if (ball) ball->SetActive(false);
     Destroy(gameObject(), kFadeTime);
 }
 
@@ -88,6 +89,7 @@ void FireballFlight::GoOut()
     out_ = true;
     if (flames) flames->Stop(false);
     if (tail) tail->Stop(false);
+    if (ball) ball->SetActive(false);
     Destroy(gameObject(), kFadeTime);
 }
 
@@ -100,6 +102,7 @@ void FireballFlight::Reflect(Reflector& r)
     r.Field("flames", &FireballFlight::flames);
     r.Field("tail", &FireballFlight::tail);
     r.Field("burst", &FireballFlight::burst);
+    r.Field("ball", &FireballFlight::ball);
     r.Field("target", &FireballFlight::target_);
     r.Field("hit", &FireballFlight::hit_);
 }

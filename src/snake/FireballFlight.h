@@ -7,6 +7,7 @@
 
 namespace sq {
 
+class GameObject;
 class ParticleSystem;
 class Transform;
 
@@ -25,6 +26,7 @@ public:
     Ref<ParticleSystem> flames;  // the ball: reports the hit
     Ref<ParticleSystem> tail;    // left behind on the way
     Ref<ParticleSystem> burst;   // played once where the ball hits
+    Ref<GameObject> ball;        // the glowing ball itself, hidden once spent
 
     static void Reflect(Reflector& r);
 
