@@ -81,10 +81,12 @@ round_button(G + "/SpecialAttackBtn", (-480, 190), 160, [0.96, 0.55, 0.15, 0.92]
 look(G + "/SpecialAttackBtn/Refill", rect((0, 0), (196, 196)),
      img(GOLD, "UIRing", **{"Image.type": "Filled", "fillMethod": "Radial360"}))
 round_button(G + "/SprintBtn", (-230, 480), 160, [0.20, 0.52, 0.86, 0.92], 32)
-round_button(G + "/PauseBtn", (-130, -120), (140, 140), [0, 0, 0, 0.5], 56, (1, 1), "UIButton")
+# Solid, so it keeps its own colour over grass, snow or sky.
+round_button(G + "/PauseBtn", (-130, -120), (140, 140), [0.22, 0.25, 0.31, 0.92], 56, (1, 1), "UIButton")
 look(G + "/TimerText", rect((0, -80), (420, 110), (0.5, 1)), None, txt(72))
-look(G + "/EnemyText", rect((80, -80), (440, 90), (0, 1), pivot=(0, 0.5)), None, txt(56, align="MiddleLeft"))
-look(G + "/CoinsText", rect((80, -165), (440, 70), (0, 1), pivot=(0, 0.5)), None, txt(46, align="MiddleLeft", color=GOLD))
+# The counters sit right of their pictures: a paw for the animals left, a coin.
+look(G + "/EnemyText", rect((160, -80), (360, 90), (0, 1), pivot=(0, 0.5)), None, txt(56, align="MiddleLeft"))
+look(G + "/CoinsText", rect((160, -165), (360, 70), (0, 1), pivot=(0, 0.5)), None, txt(46, align="MiddleLeft", color=GOLD))
 look(G + "/HealthBar", rect((80, -230), (420, 34), (0, 1), pivot=(0, 0.5)),
      img([0.86, 0.22, 0.20, 1], **FILL_H))
 look(G + "/ShieldBar", rect((80, -280), (420, 34), (0, 1), pivot=(0, 0.5)),
@@ -137,6 +139,25 @@ for p in ("/Canvas/AdLoadingPanel/Text", "/Canvas/NoInternetPanel/Text"):
 look("/Canvas/FPSCounter", rect((80, -330), (240, 50), (0, 1), pivot=(0, 0.5)), None, txt(28, False, "MiddleLeft"))
 
 
+def decor(name, r, i):
+    """A picture that only decorates: a rect transform and an image that takes no pointer."""
+    c = {"type": "Image", "raycastTarget": False}
+    c.update(i)
+    return {"name": name, "components": [dict({"type": "RectTransform"}, **r), c]}
+
+
+# Decorations drawn under a control: (name, rect, image), as siblings just before it.
+UNDER = {
+    G + "/HealthBar": decor("HealthTrack", rect((76, -230), (428, 42), (0, 1), pivot=(0, 0.5)), img(SHADE, "UIButton")),
+    G + "/ShieldBar": decor("ShieldTrack", rect((76, -280), (428, 42), (0, 1), pivot=(0, 0.5)), img(SHADE, "UIButton")),
+}
+# Decorations drawn inside a control, as its first children.
+INSIDE = {
+    G + "/EnemyText": decor("Icon", rect((-46, 0), (72, 72), (0, 0.5)), img(WHITE, "UIPaw")),
+    G + "/CoinsText": decor("Icon", rect((-46, 0), (58, 58), (0, 0.5)), img(GOLD, "UICircle")),
+}
+
+
 def card_node(w, h):
     def comp(t, **f):
         c = {"type": t}
@@ -170,6 +191,20 @@ def apply(o, path, seen):
         if path == p:
             kids = [k for k in o.get("children", []) if k.get("name") != "Card"]
             o["children"] = [card_node(1000, h)] + kids
+    # Decorations are written afresh on every run, so running twice changes nothing.
+    if path in INSIDE:
+        kids = [k for k in o.get("children", []) if k.get("name") != INSIDE[path]["name"]]
+        o["children"] = [INSIDE[path]] + kids
+    mine = {u["name"] for c, u in UNDER.items() if c.rsplit("/", 1)[0] == path}
+    if mine:
+        out = []
+        for k in o.get("children", []):
+            if k.get("name") in mine:
+                continue
+            if path + "/" + k.get("name", "") in UNDER:
+                out.append(UNDER[path + "/" + k["name"]])
+            out.append(k)
+        o["children"] = out
     for k in o.get("children", []):
         if "name" in k:
             apply(k, path + "/" + k["name"], seen)

@@ -25,6 +25,7 @@ GREY = [0.35, 0.38, 0.44, 1]
 GOLD = [0.96, 0.77, 0.26, 1]
 WHITE = [1, 1, 1, 1]
 SHADE = [0, 0, 0, 0.55]
+TAB = [0.86, 0.89, 0.95, 1]
 CLEAR = [0, 0, 0, 0]
 
 MODES = ["Forest", "Snow", "Story"]
@@ -69,17 +70,24 @@ def image(color, raycast=True, sprite=None, **extra):
     c = {"type": "Image", "color": color}
     if sprite:
         c["sprite"] = sprite
+        # Cards and buttons keep their round corners at any size. The
+        # component's own "type" key hides the image's, so it is "Image.type".
+        if sprite in ("UICard", "UIButton"):
+            c["Image.type"] = "Sliced"
     if not raycast:
         c["raycastTarget"] = False
     c.update(extra)
     return c
 
 
-def label(text, size=36, bold=False, align="MiddleCenter", color=WHITE):
+def label(text, size=36, bold=False, align="MiddleCenter", color=WHITE, fit=False):
     c = {"type": "Text", "text": text, "fontSize": size, "alignment": align, "color": color,
          "raycastTarget": False}
     if bold:
         c["fontStyle"] = "Bold"
+    if fit:
+        # Shrinks to fit its button (a longer caption, a price in the thousands), never grows.
+        c.update({"resizeTextForBestFit": True, "resizeTextMinSize": max(12, size // 2), "resizeTextMaxSize": size})
     return c
 
 
@@ -95,7 +103,7 @@ def button(name, caption, calls, pos, size=(420, 140), color=GREEN, amin=(0.5, 0
         comps += extra
     kids = []
     if caption is not None:
-        kids.append(node("Label", [stretch(), label(caption, font, True)]))
+        kids.append(node("Label", [stretch(16), label(caption, font, True, fit=True)]))
     return node(name, comps, kids + (children or []), active)
 
 
@@ -152,12 +160,13 @@ slots = []
 for k in range(3):
     slots.append(node(f"Slot{k + 1}", [rect((-220 + 220 * k, 0), (180, 180)), image(WHITE, sprite="UICard"),
                                         {"type": "Button", "onClick": [f"MenuSnake.SkinUpdate({k + 1})"]}], [
-        node("Locked", [stretch(), image(SHADE, False, "UICard")]),
-        node("Unlocked", [rect((60, 60), (50, 50)), image(GREEN, False)], active=False),
+        node("Locked", [stretch(), image(SHADE, False)]),
+        node("Unlocked", [rect((70, 70), (56, 56)), image(GREEN, False, "UICircle")], [
+            node("Tick", [stretch(), label("\u2713", 36, True)])], active=False),
         node("PriceTag", [rect((0, -115), (170, 60)), image(GOLD, sprite="UIButton"), {"type": "Button", "onClick": [f"MenuSnake.BuySkin({k + 1})"]}], [
-            node("Price", [stretch(), label("0", 32, True, color=[0.15, 0.1, 0, 1])]),
+            node("Price", [stretch(10), label("0", 32, True, color=[0.15, 0.1, 0, 1], fit=True)]),
         ]),
-        node("Lock", [rect((0, 10), (70, 70)), image([0.9, 0.9, 0.9, 0.9], False)]),
+        node("Lock", [rect((0, 10), (90, 90)), image([1, 1, 1, 0.95], False, "UILock")]),
     ]))
 p1 = node("SnakeSelection", [stretch()], [
     node("TopBar", [rect((0, 0), (0, 180), (0, 1), (1, 1), (0.5, 1)), image(SHADE, False)]),
@@ -167,7 +176,7 @@ p1 = node("SnakeSelection", [stretch()], [
     node("InfoBox", [rect((0, -260), (640, 200), (0.5, 1)), image(SHADE, False, "UICard")], [
         node("Frame", [stretch(), image(CLEAR, False)]),
         node("Name", [rect((0, 40), (600, 90)), label("", 60, True)]),
-        node("Price", [rect((30, -50), (300, 70)), label("", 44, True, "MiddleLeft", GOLD)]),
+        node("Price", [rect((130, -50), (260, 70)), label("", 44, True, "MiddleLeft", GOLD)]),
         node("CoinIcon", [rect((-40, -50), (56, 56)), image(GOLD, False, "UICircle")]),
     ]),
     corner(button("LeftBtn", "<", ["MenuSnake.SnakeLeft"], (40, 0), (150, 220), [1, 1, 1, 0.25], font=90), (0, 0.5), (0, 0.5)),
@@ -187,8 +196,8 @@ for i, mode in enumerate(MODES):
     kids = []
     if locked:
         need = "Forest" if mode == "Snow" else "Snow"
-        kids = [node("Lock", [rect((0, 0), (230, 300)), image([0, 0, 0, 0.6], False)], [
-                    node("Padlock", [rect((0, 50), (90, 90)), image([0.9, 0.9, 0.9, 1], False)])]),
+        kids = [node("Lock", [stretch(), image([0, 0, 0, 0.6], False, "UIButton")], [
+                    node("Padlock", [rect((0, 30), (110, 110)), image([1, 1, 1, 0.95], False, "UILock")])]),
                 text_node("LockText", f"Win 3 {need} levels", (0, -70), (230, 100), 30, True)]
     mode_cards.append(button(f"{mode}Btn", None, [f"MenuSnake.ModeSelection({i + 1})", "MenuSnake.UpdateSubPanel"],
                              (-270 + 270 * i, -30), (240, 320), MODE_COLORS[mode],
@@ -214,7 +223,7 @@ for mi, mode in enumerate(MODES):
                         node("Label", [stretch(), label("ALL KILLED", 24, True)])], active=False)]
             if level > 1:
                 kids.append(node("Upcoming", [stretch(), image([0, 0, 0, 0.55], False, "UICard")], [
-                    node("Padlock", [rect((0, 0), (70, 70)), image([0.9, 0.9, 0.9, 1], False, "UICircle")])]))
+                    node("Padlock", [rect((0, 0), (90, 90)), image([1, 1, 1, 0.95], False, "UILock")])]))
             buttons.append(node(f"Level{level}", [rect((x, y), (190, 190)), image(MODE_COLORS[mode], sprite="UICard"),
                                                   {"type": "Button", "interactable": False,
                                                    "onClick": [f"MenuSnake.LevelSelection({level})"]},
@@ -264,7 +273,7 @@ def dropdown(path, name, options, call, pos, value=0):
 
 
 def row_label(text, pos):
-    return text_node("Label" + text.replace(" ", ""), text, pos, (360, 80), 36, False, "MiddleLeft")
+    return text_node("Label" + text.replace(" ", ""), text, (pos[0] + 20, pos[1]), (320, 80), 36, False, "MiddleLeft")
 
 
 tab_root = "/Canvas/Settings/Card/Tabs"
@@ -295,8 +304,8 @@ display = node("Display", [stretch()], [
     button("FrameLeft", "<", ["/Canvas/Settings:Settings.UpdateFrameRateLRBtn(\"left\")"], (40, -70), (90, 90), GREY, font=48),
     text_node("FrameRate", "60", (150, -70), (120, 80), 44, True),
     button("FrameRight", ">", ["/Canvas/Settings:Settings.UpdateFrameRateLRBtn(\"right\")"], (260, -70), (90, 90), GREY, font=48),
-    text_node("RefreshMessage", "", (0, -140), (760, 50), 28, color=[1, 0.6, 0.5, 1]),
-    toggle("Display/FpsToggle", "Show frames per second", "/Canvas/Settings:Settings.SetFPS", (0, -210), False),
+    text_node("RefreshMessage", "", (0, -132), (760, 44), 28, color=[1, 0.6, 0.5, 1]),
+    toggle("Display/FpsToggle", "Show frames per second", "/Canvas/Settings:Settings.SetFPS", (0, -200), False),
 ], active=False)
 audio = node("Audio", [stretch()], [
     toggle("Audio/MusicToggle", "Music", "/Canvas/Settings:Settings.SetMusic", (0, 100), True),
@@ -306,8 +315,11 @@ for i, (tab, caption) in enumerate([("Controls", "CONTROLS"), ("Display", "DISPL
     others = [f"{tab_root}/{t}" for t in ("Controls", "Display", "Audio") if t != tab]
     tabs_buttons.append(button(f"Tab{tab}", caption, [f"/Canvas/Settings/Card/TabBar/Tab{tab}:PanelSwitch.Switch",
                                                       f"/Canvas/Settings:Settings.UpdateButtonColor({i})"],
-                               (-290 + 290 * i, 0), (270, 90), BLUE, font=32,
+                               (-290 + 290 * i, 0), (270, 90), TAB, font=32,
                                extra=[switch([f"{tab_root}/{tab}"], others)]))
+    # The settings tint the chosen tab gold over the image's colour: a light
+    # face with dark ink reads in both states.
+    tabs_buttons[-1]["children"][0]["components"][1]["color"] = CARD[:3] + [1]
 display["active"] = True
 p7 = node("Settings", [stretch()], [
     node("Backdrop", [stretch(), image(BACKDROP)]),
@@ -316,9 +328,9 @@ p7 = node("Settings", [stretch()], [
         text_node("Title", "SETTINGS", (0, 380), (800, 100), 64, True),
         node("TabBar", [rect((0, 280), (880, 90))], tabs_buttons),
         node("Tabs", [rect((0, -20), (880, 500))], [controls, display, audio]),
-        button("ApplyBtn", None, ["/Canvas/Settings:Settings.ApplySettings"], (0, -360), (400, 120), GREEN,
+        button("ApplyBtn", None, ["/Canvas/Settings:Settings.ApplySettings"], (0, -372), (400, 110), GREEN,
                children=[node("Label", [stretch(), label("APPLY", 44, True)])]),
-        node("Saved", [rect((0, -270), (400, 60)), label("Settings saved", 32, True, color=GOLD),
+        node("Saved", [rect((0, -292), (400, 46)), label("Settings saved", 30, True, color=GOLD),
                        {"type": "TimedText", "removeAfterSecs": 2}], active=False),
     ]),
     corner(button("BackBtn", "<", ["/Canvas/Settings/BackBtn:PanelSwitch.Switch"], (40, -40), (140, 140), GREY,

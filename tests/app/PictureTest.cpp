@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -156,6 +157,22 @@ protected:
         return p;
     }
 
+    // A screen rectangle (the game's drawing resolution, bottom-left origin)
+    // on the picture, which stretches that resolution over its own size.
+    static Rect ToPicture(const Rect& r)
+    {
+        const float sx = static_cast<float>(kWidth) / static_cast<float>(Screen::width());
+        const float sy = static_cast<float>(kHeight) / static_cast<float>(Screen::height());
+        return {r.x * sx, r.y * sy, r.width * sx, r.height * sy};
+    }
+    // The mean colour of a small box at the middle of a screen rectangle.
+    static std::array<float, 3> MeanAtMiddle(const Pixels& shot, const Rect& screen)
+    {
+        const Rect r = ToPicture(screen);
+        return shot.Mean(r.center().x / kWidth - 0.01f, 1 - r.center().y / kHeight - 0.005f,
+                         r.center().x / kWidth + 0.01f, 1 - r.center().y / kHeight + 0.005f);
+    }
+
     static GameObject* Object(const char* path)
     {
         return static_cast<GameObject*>(ResolveScenePath(path, TypeOf<Ref<GameObject>>(), nullptr));
@@ -209,16 +226,8 @@ TEST_F(PictureTest, ALevelShowsSkyLitGroundTheSnakeAndTheHud)
     const Image* shield = At<Image>("/Canvas/GamePlayPanel/ShieldBar");
     ASSERT_TRUE(health && shield);
     // Canvases lay out on the game's drawing resolution, stretched over the picture.
-    const float sx = static_cast<float>(kWidth) / static_cast<float>(Screen::width());
-    const float sy = static_cast<float>(kHeight) / static_cast<float>(Screen::height());
-    auto toPicture = [&](const Rect& r) { return Rect{r.x * sx, r.y * sy, r.width * sx, r.height * sy}; };
-    auto meanIn = [&](const Rect& screen) {
-        const Rect r = toPicture(screen);
-        return shot.Mean(r.center().x / kWidth - 0.01f, 1 - r.center().y / kHeight - 0.005f,
-                         r.center().x / kWidth + 0.01f, 1 - r.center().y / kHeight + 0.005f);
-    };
-    const auto red = meanIn(health->GetScreenRect());
-    const auto blue = meanIn(shield->GetScreenRect());
+    const auto red = MeanAtMiddle(shot, health->GetScreenRect());
+    const auto blue = MeanAtMiddle(shot, shield->GetScreenRect());
     EXPECT_GT(red[0], red[1] + 60) << "health bar";
     EXPECT_GT(blue[2], blue[0] + 60) << "shield bar";
 
@@ -244,9 +253,70 @@ TEST_F(PictureTest, ALevelShowsSkyLitGroundTheSnakeAndTheHud)
     timer->setEnabled(false);
     const Pixels noTimer = Capture();
     timer->setEnabled(true);
-    EXPECT_GT(Differing(shot, noTimer, toPicture(timer->GetScreenRect())), 30);
+    EXPECT_GT(Differing(shot, noTimer, ToPicture(timer->GetScreenRect())), 30);
     const Rect farFromTimer{0, 0, kWidth * 0.25f, kHeight * 0.25f};
     EXPECT_EQ(Differing(shot, noTimer, farFromTimer), 0);
+}
+
+TEST_F(PictureTest, TheMenuShowsItsColouredButtonsTheirLabelsTheCoinsAndLockPictures)
+{
+    ASSERT_TRUE(console_->RunLine("advance 1", 1));
+    const Pixels shot = Capture();
+    ASSERT_EQ(shot.width, kWidth);
+
+    // Each button in its own colour: green to play, blue for settings, red to leave.
+    const Image* play = At<Image>("/Canvas/Menu/PlayBtn");
+    const Image* settings = At<Image>("/Canvas/Menu/SettingsBtn");
+    const Image* exit = At<Image>("/Canvas/Menu/ExitBtn");
+    const Image* coin = At<Image>("/Canvas/Menu/CoinBadge/Coin");
+    ASSERT_TRUE(play && settings && exit && coin);
+    // The labels sit in the middle of the buttons: sample just under them.
+    auto body = [](const Image* i) {
+        const Rect r = i->GetScreenRect();
+        return Rect{r.x, r.y, r.width, r.height * 0.2f};
+    };
+    const auto green = MeanAtMiddle(shot, body(play));
+    const auto blue = MeanAtMiddle(shot, body(settings));
+    const auto red = MeanAtMiddle(shot, body(exit));
+    const auto gold = MeanAtMiddle(shot, coin->GetScreenRect());
+    EXPECT_GT(green[1], green[0] + 60) << "play";
+    EXPECT_GT(green[1], green[2] + 60) << "play";
+    EXPECT_GT(blue[2], blue[0] + 80) << "settings";
+    EXPECT_GT(red[0], red[1] + 80) << "exit";
+    EXPECT_GT(gold[0], 200) << "coin";
+    EXPECT_GT(gold[1], 150) << "coin";
+    EXPECT_LT(gold[2], 120) << "coin";
+
+    // The play label is drawn on its button: hiding it changes the picture there and nowhere far off.
+    Text* label = At<Text>("/Canvas/Menu/PlayBtn/Label");
+    ASSERT_NE(label, nullptr);
+    label->setEnabled(false);
+    const Pixels noLabel = Capture();
+    label->setEnabled(true);
+    const Rect labelBox = ToPicture(play->GetScreenRect());
+    EXPECT_GT(Differing(shot, noLabel, labelBox), static_cast<int>(labelBox.width * labelBox.height * 0.03f));
+    EXPECT_EQ(Differing(shot, noLabel, {0, 0, kWidth * 0.2f, kHeight * 0.2f}), 0);
+
+    // In the shop a locked skin shows a padlock: a light shape with dark around and inside it,
+    // not a plain light square (a padlock covers about two fifths of its box).
+    ASSERT_TRUE(console_->RunLine("click /Canvas/Menu/PlayBtn", 1));
+    ASSERT_TRUE(console_->RunLine("advance 1", 1));
+    const Pixels shop = Capture();
+    const Image* lock = At<Image>("/Canvas/SnakeSelection/SkinSelector/Slot2/Lock");
+    ASSERT_NE(lock, nullptr);
+    ASSERT_TRUE(lock->IsShown());
+    const Rect box = ToPicture(lock->GetScreenRect());
+    int light = 0, all = 0;
+    for (int y = static_cast<int>(box.y); y < static_cast<int>(box.yMax()); ++y) {
+        for (int x = static_cast<int>(box.x); x < static_cast<int>(box.xMax()); ++x) {
+            const uint8_t* p = shop.At(x, kHeight - 1 - y);
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++light;
+            ++all;
+        }
+    }
+    ASSERT_GT(all, 100);
+    EXPECT_GT(light, all / 5);
+    EXPECT_LT(light, all * 3 / 5);
 }
 
 TEST_F(PictureTest, TheSameSceneDrawsTheSamePictureTwice)

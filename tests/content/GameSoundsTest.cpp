@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "content/animals/AnimalSounds.h"
 #include "content/sound/GameSounds.h"
+#include "content/world/WorldSounds.h"
 #include "content/sound/Synth.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioClips.h"
+#include "platform/audio/ClipWorkers.h"
 #include "platform/core/Engine.h"
 
 namespace sq {
@@ -98,6 +103,36 @@ TEST(GameSoundsTest, ClipsResolveByNameThroughTheRegistry)
     EXPECT_EQ(coin->name, "coin");
     EXPECT_EQ(AudioClips::Load("coin"), coin);  // made once, then kept
     EXPECT_TRUE(AudioClips::HasGenerator("music_snow"));
+}
+
+// Clips made in the background by several threads at once are the very
+// samples a clip made directly on one thread has.
+TEST(GameSoundsTest, BackgroundMadeClipsAreTheDirectlyMadeOnes)
+{
+    const int workers = ClipWorkers::threadCount();
+    const char* const names[] = {"icefall", "crate_break", "clock_ticking", "wolf_call", "sheep_death",
+                                 "ambient_snow"};
+    std::vector<std::vector<float>> direct;
+    ClipWorkers::SetThreadCount(0);
+    for (const char* name : names) {
+        std::unique_ptr<AudioClip> clip = GameSounds::Make(name);
+        if (!clip) clip = AnimalSounds::Make(name);
+        if (!clip) clip = WorldSounds::Make(name);
+        ASSERT_TRUE(clip) << name;
+        direct.push_back(clip->data());
+    }
+    ClipWorkers::SetThreadCount(3);
+    AudioClips::ForgetGenerated();
+    {
+        Engine engine;
+        std::vector<AudioClip*> loaded;
+        for (const char* name : names) loaded.push_back(AudioClips::Load(name));
+        for (size_t i = 0; i < loaded.size(); ++i) {
+            ASSERT_TRUE(loaded[i]) << names[i];
+            EXPECT_TRUE(loaded[i]->data() == direct[i]) << names[i];
+        }
+    }
+    ClipWorkers::SetThreadCount(workers);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "content/animals/AnimalSounds.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -102,7 +103,7 @@ float CallLength(const Species& s)
     }
 }
 
-std::unique_ptr<AudioClip> Call(const Species& s, const std::string& name)
+AudioSamples Call(const Species& s)
 {
     const float length = CallLength(s);
     Buffer b(length + 0.05f);
@@ -115,11 +116,11 @@ std::unique_ptr<AudioClip> Call(const Species& s, const std::string& name)
         AddVoice(b, s, 0, length, 1.0f, 0.9f, 0.8f);
     }
     Filter(b, FilterKind::LowPass, s.formant * 2.5f);
-    return Finish(name, b, -2.0f, 0.01f);
+    return Finish(b, -2.0f, 0.01f);
 }
 
 // A soft thud of the foot on the ground, deeper and longer for big animals.
-std::unique_ptr<AudioClip> Step(const Species& s, const std::string& name)
+AudioSamples Step(const Species& s)
 {
     const float length = 0.07f + 0.1f * s.size;
     Buffer b(length + 0.02f);
@@ -127,11 +128,11 @@ std::unique_ptr<AudioClip> Step(const Species& s, const std::string& name)
                 .env = {.attack = 0.002f, .hold = 0.005f, .decay = length * 0.8f}});
     AddNoise(b, {.start = 0, .length = length * 0.7f, .amp = 0.5f, .low = 80, .high = 900 - 500 * s.size,
                  .env = {.attack = 0.001f, .hold = 0.003f, .decay = length * 0.5f}, .seed = s.seed + 1000});
-    return Finish(name, b, -6.0f, 0.004f);
+    return Finish(b, -6.0f, 0.004f);
 }
 
 // The bite, butt or charge: a harsh, raised burst of the voice and a snap.
-std::unique_ptr<AudioClip> Attack(const Species& s, const std::string& name)
+AudioSamples Attack(const Species& s)
 {
     const float length = 0.3f;
     Buffer b(length + 0.03f);
@@ -139,11 +140,11 @@ std::unique_ptr<AudioClip> Attack(const Species& s, const std::string& name)
     AddNoise(b, {.start = 0.08f, .length = 0.08f, .amp = 0.8f, .low = 1500, .high = 6000, .resonance = 1.1f,
                  .env = {.attack = 0.001f, .hold = 0.005f, .decay = 0.05f}, .seed = s.seed + 2000});
     Filter(b, FilterKind::LowPass, s.formant * 4);
-    return Finish(name, b, -1.5f, 0.004f);
+    return Finish(b, -1.5f, 0.004f);
 }
 
 // A short yelp, pitched up and falling.
-std::unique_ptr<AudioClip> Hit(const Species& s, const std::string& name)
+AudioSamples Hit(const Species& s)
 {
     const float length = 0.16f + 0.08f * s.size;
     Buffer b(length + 0.02f);
@@ -151,11 +152,11 @@ std::unique_ptr<AudioClip> Hit(const Species& s, const std::string& name)
     AddNoise(b, {.start = 0, .length = 0.05f, .amp = 0.6f, .low = 200, .high = 3000,
                  .env = {.attack = 0.001f, .hold = 0.002f, .decay = 0.04f}, .seed = s.seed + 3000});
     Filter(b, FilterKind::LowPass, s.formant * 4);
-    return Finish(name, b, -1.5f, 0.004f);
+    return Finish(b, -1.5f, 0.004f);
 }
 
 // The last cry: the voice falling away, harsher and shorter than the call.
-std::unique_ptr<AudioClip> Death(const Species& s, const std::string& name)
+AudioSamples Death(const Species& s)
 {
     const float length = 0.45f + 0.35f * s.size;
     Buffer b(length + 0.05f);
@@ -163,18 +164,18 @@ std::unique_ptr<AudioClip> Death(const Species& s, const std::string& name)
     AddNoise(b, {.start = length * 0.6f, .length = length * 0.4f, .amp = 0.3f, .low = 60, .high = 500,
                  .env = {.attack = 0.01f, .hold = 0.0f, .decay = length * 0.4f}, .seed = s.seed + 4000});
     Filter(b, FilterKind::LowPass, s.formant * 3);
-    return Finish(name, b, -1.5f, 0.01f);
+    return Finish(b, -1.5f, 0.01f);
 }
 
-std::unique_ptr<AudioClip> MakeKind(const Species& s, std::string_view kind)
+// Kinds outside kKinds make no samples.
+AudioSamples MakeKind(const Species& s, std::string_view kind)
 {
-    const std::string name = std::string(s.name) + "_" + std::string(kind);
-    if (kind == "call") return Call(s, name);
-    if (kind == "step") return Step(s, name);
-    if (kind == "attack") return Attack(s, name);
-    if (kind == "hit") return Hit(s, name);
-    if (kind == "death") return Death(s, name);
-    return nullptr;
+    if (kind == "call") return Call(s);
+    if (kind == "step") return Step(s);
+    if (kind == "attack") return Attack(s);
+    if (kind == "hit") return Hit(s);
+    if (kind == "death") return Death(s);
+    return {};
 }
 
 }  // namespace
@@ -193,8 +194,10 @@ std::unique_ptr<AudioClip> AnimalSounds::Make(std::string_view name)
 {
     const size_t cut = name.rfind('_');
     if (cut == std::string_view::npos) return nullptr;
+    const std::string_view kind = name.substr(cut + 1);
+    if (std::find(kKinds.begin(), kKinds.end(), kind) == kKinds.end()) return nullptr;
     for (const Species& s : kSpecies) {
-        if (name.substr(0, cut) == s.name) return MakeKind(s, name.substr(cut + 1));
+        if (name.substr(0, cut) == s.name) return AudioClip::Create(std::string(name), MakeKind(s, kind));
     }
     return nullptr;
 }

@@ -14,7 +14,7 @@ using namespace synth;
 namespace {
 
 // Band-passed noise, 3 to 8 kHz, swelling and dying away.
-std::unique_ptr<AudioClip> Hiss()
+AudioSamples Hiss()
 {
     Buffer b(0.85f);
     AddNoise(b, {.start = 0, .length = 0.85f, .amp = 1, .low = 3000, .high = 8000, .resonance = 0.9f,
@@ -22,22 +22,22 @@ std::unique_ptr<AudioClip> Hiss()
     // A second, slightly darker layer keeps the hiss from sounding like static.
     AddNoise(b, {.start = 0.05f, .length = 0.75f, .amp = 0.5f, .low = 3500, .high = 5500, .resonance = 1.4f,
                  .env = {.attack = 0.25f, .hold = 0.05f, .decay = 0.45f}, .seed = 12});
-    return Finish("hiss", b, -3.0f, 0.01f);
+    return Finish(b, -3.0f, 0.01f);
 }
 
 // A low thump and a snap of filtered noise.
-std::unique_ptr<AudioClip> Bite()
+AudioSamples Bite()
 {
     Buffer b(0.22f);
     AddTone(b, {.start = 0, .length = 0.2f, .freq = 150, .freqEnd = 45, .amp = 1,
                 .env = {.attack = 0.002f, .hold = 0.01f, .decay = 0.15f}});
     AddNoise(b, {.start = 0.012f, .length = 0.06f, .amp = 0.9f, .low = 1800, .high = 6000, .resonance = 1.2f,
                  .env = {.attack = 0.001f, .hold = 0.004f, .decay = 0.04f}, .seed = 21});
-    return Finish("bite", b);
+    return Finish(b);
 }
 
 // A rising roar: noise whose low-pass opens while a buzzing tone sweeps up.
-std::unique_ptr<AudioClip> FireballCharge()
+AudioSamples FireballCharge()
 {
     const float length = 1.0f;
     Buffer b(length);
@@ -46,22 +46,22 @@ std::unique_ptr<AudioClip> FireballCharge()
     AddTone(b, {.start = 0, .length = length, .freq = 70, .freqEnd = 320, .amp = 0.25f, .wave = Wave::Saw,
                 .env = {.attack = 0.8f, .hold = 0.2f, .decay = 0}, .vibratoHz = 9, .vibratoDepth = 0.4f});
     Filter(b, FilterKind::LowPass, 5000);
-    return Finish("fireball_charge", b, -1.5f, 0.02f);
+    return Finish(b, -1.5f, 0.02f);
 }
 
 // A noise burst over a low boom.
-std::unique_ptr<AudioClip> FireballHit()
+AudioSamples FireballHit()
 {
     Buffer b(0.5f);
     AddTone(b, {.start = 0, .length = 0.5f, .freq = 80, .freqEnd = 32, .amp = 1,
                 .env = {.attack = 0.003f, .hold = 0.03f, .decay = 0.4f}});
     AddNoise(b, {.start = 0, .length = 0.45f, .amp = 0.9f, .low = 60, .high = 5000, .highEnd = 500,
                  .env = {.attack = 0.002f, .hold = 0.02f, .decay = 0.35f}, .seed = 41});
-    return Finish("fireball_hit", b);
+    return Finish(b);
 }
 
 // Glassy inharmonic bells over a crunch of ice.
-std::unique_ptr<AudioClip> Icefall()
+AudioSamples Icefall()
 {
     Buffer b(1.3f);
     const std::vector<float> glass = {1.0f, 2.32f, 4.25f, 6.63f, 9.38f};
@@ -76,21 +76,21 @@ std::unique_ptr<AudioClip> Icefall()
                      .low = 2500, .high = 9000, .env = {.attack = 0.001f, .hold = 0, .decay = 0.06f},
                      .seed = static_cast<uint32_t>(51 + i)});
     }
-    return Finish("icefall", b, -1.5f, 0.01f);
+    return Finish(b, -1.5f, 0.01f);
 }
 
 // Two bright bell tones a fifth apart.
-std::unique_ptr<AudioClip> Coin()
+AudioSamples Coin()
 {
     Buffer b(0.6f);
     const std::vector<float> bright = {1.0f, 2.0f, 3.01f, 4.2f};
     AddBell(b, {.start = 0, .freq = Midi(88), .amp = 0.5f, .decay = 0.35f, .ratios = bright});
     AddBell(b, {.start = 0.08f, .freq = Midi(95), .amp = 0.55f, .decay = 0.5f, .ratios = bright});
-    return Finish("coin", b);
+    return Finish(b);
 }
 
 // Wood knocks (short resonant bursts) and splinters.
-std::unique_ptr<AudioClip> CrateBreak()
+AudioSamples CrateBreak()
 {
     Buffer b(0.6f);
     const std::array<float, 4> knock = {220, 340, 510, 290};
@@ -105,11 +105,11 @@ std::unique_ptr<AudioClip> CrateBreak()
                      .high = 7000, .env = {.attack = 0.0005f, .hold = 0, .decay = 0.025f},
                      .seed = static_cast<uint32_t>(71 + i)});
     }
-    return Finish("crate_break", b);
+    return Finish(b);
 }
 
 // A major arpeggio fanfare ending on the held chord, two seconds.
-std::unique_ptr<AudioClip> LevelAccomplished()
+AudioSamples LevelAccomplished()
 {
     Buffer b(2.0f);
     const std::array<float, 4> notes = {72, 76, 79, 84};  // C5 E5 G5 C6
@@ -128,18 +128,18 @@ std::unique_ptr<AudioClip> LevelAccomplished()
     }
     AddBell(b, {.start = 0.42f, .freq = Midi(96), .amp = 0.12f, .decay = 1.2f});
     Filter(b, FilterKind::LowPass, 4200);
-    return Finish("level_accomplished", b, -1.5f, 0.02f);
+    return Finish(b, -1.5f, 0.02f);
 }
 
 // One dry click a second: the clip is one second long and loops.
-std::unique_ptr<AudioClip> ClockTicking()
+AudioSamples ClockTicking()
 {
     Buffer b(1.0f);
     AddNoise(b, {.start = 0.005f, .length = 0.012f, .amp = 1, .low = 2500, .high = 9000,
                  .env = {.attack = 0.0003f, .hold = 0, .decay = 0.008f}, .seed = 81});
     AddTone(b, {.start = 0.005f, .length = 0.03f, .freq = 1900, .amp = 0.4f,
                 .env = {.attack = 0.0005f, .hold = 0, .decay = 0.02f}});
-    return Finish("clock_ticking", b, -3.0f, 0.002f);
+    return Finish(b, -3.0f, 0.002f);
 }
 
 // ---- music: calm seamless loops, 32 s (16 bars of 4 beats at 120 bpm) ----
@@ -192,7 +192,7 @@ struct Note {
     float note;
 };
 
-std::unique_ptr<AudioClip> MusicForest()
+AudioSamples MusicForest()
 {
     Buffer b(kLoop, true);
     const Progression p{{50, 55, 47, 52}, {4, 4, 3, 3}};  // D G Bm Em
@@ -209,10 +209,10 @@ std::unique_ptr<AudioClip> MusicForest()
                          {50, 2, 78}, {52, 2, 76}, {54, 2, 74}, {56, 3, 76}, {59, 1, 73}, {60, 4, 74}};
     for (const Note& n : tune) AddFlute(b, n.beat * kBeat, n.beats * kBeat, n.note, 0.2f);
     Filter(b, FilterKind::LowPass, 6000);
-    return Finish("music_forest", b, -3.0f);
+    return Finish(b, -3.0f);
 }
 
-std::unique_ptr<AudioClip> MusicSnow()
+AudioSamples MusicSnow()
 {
     Buffer b(kLoop, true);
     const Progression p{{57, 53, 48, 55}, {3, 4, 4, 4}};  // Am F C G
@@ -229,10 +229,10 @@ std::unique_ptr<AudioClip> MusicSnow()
         }
     }
     Filter(b, FilterKind::LowPass, 7000);
-    return Finish("music_snow", b, -3.0f);
+    return Finish(b, -3.0f);
 }
 
-std::unique_ptr<AudioClip> MusicStory()
+AudioSamples MusicStory()
 {
     Buffer b(kLoop, true);
     const Progression p{{55, 60, 52, 62}, {4, 4, 3, 4}};  // G C Em D
@@ -249,12 +249,12 @@ std::unique_ptr<AudioClip> MusicStory()
         }
     }
     Filter(b, FilterKind::LowPass, 5500);
-    return Finish("music_story", b, -3.0f);
+    return Finish(b, -3.0f);
 }
 
 struct Entry {
     const char* name;
-    std::unique_ptr<AudioClip> (*make)();
+    AudioSamples (*make)();
 };
 
 constexpr Entry kSounds[] = {
@@ -282,7 +282,7 @@ void GameSounds::Register()
 std::unique_ptr<AudioClip> GameSounds::Make(std::string_view name)
 {
     for (const Entry& e : kSounds) {
-        if (name == e.name) return e.make();
+        if (name == e.name) return AudioClip::Create(e.name, e.make());
     }
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/ClipWorkers.h"
 
 namespace sq::synth {
 
@@ -68,20 +69,68 @@ int64_t SampleAt(float seconds)
 }  // namespace
 
 Buffer::Buffer(float seconds, bool looping)
-    : samples(static_cast<size_t>(std::max<int64_t>(1, SampleAt(seconds))), 0.0f), loop(looping)
+    : samples_(static_cast<size_t>(std::max<int64_t>(1, SampleAt(seconds))), 0.0f), loop_(looping)
 {
+}
+
+std::vector<float>& Buffer::samples()
+{
+    Mix();
+    return samples_;
 }
 
 void Buffer::Add(int64_t i, float v)
 {
-    const auto n = static_cast<int64_t>(samples.size());
-    if (loop) {
+    Mix();
+    const auto n = static_cast<int64_t>(samples_.size());
+    if (loop_) {
         i %= n;
         if (i < 0) i += n;
     } else if (i < 0 || i >= n) {
         return;
     }
-    samples[static_cast<size_t>(i)] += v;
+    samples_[static_cast<size_t>(i)] += v;
+}
+
+void Buffer::AddVoice(int64_t first, int64_t count, std::function<void(float*)> render)
+{
+    if (count <= 0) return;
+    voices_.push_back({first, count, std::move(render)});
+    queued_ += count;
+    // Bounds the scratch memory of one mix (about 8 MB).
+    if (queued_ > (int64_t{1} << 21)) Mix();
+}
+
+void Buffer::Mix()
+{
+    if (voices_.empty()) return;
+    std::vector<std::vector<float>> rendered(voices_.size());
+    ClipWorkers::ForEach(voices_.size(), [&](size_t k) {
+        rendered[k].resize(static_cast<size_t>(voices_[k].count));
+        voices_[k].render(rendered[k].data());
+    });
+    // In the order the voices were added, so every sample sums the same way.
+    const auto n = static_cast<int64_t>(samples_.size());
+    for (size_t k = 0; k < voices_.size(); ++k) {
+        const float* v = rendered[k].data();
+        const int64_t count = voices_[k].count;
+        if (loop_) {
+            int64_t at = voices_[k].first % n;
+            if (at < 0) at += n;
+            for (int64_t i = 0; i < count; ++i) {
+                samples_[static_cast<size_t>(at)] += v[i];
+                if (++at == n) at = 0;
+            }
+        } else {
+            const int64_t first = voices_[k].first;
+            const int64_t from = std::max<int64_t>(0, -first);
+            const int64_t to = std::min(count, n - first);
+            for (int64_t i = from; i < to; ++i)
+                samples_[static_cast<size_t>(first + i)] += v[i];
+        }
+    }
+    voices_.clear();
+    queued_ = 0;
 }
 
 float Noise::Next()
@@ -109,17 +158,22 @@ float Envelope::At(float t, float length) const
 
 void AddTone(Buffer& b, const Tone& t)
 {
-    const int64_t first = SampleAt(t.start);
     const int64_t count = SampleAt(t.length);
-    const float glide = t.freqEnd > 0 ? std::log(t.freqEnd / t.freq) : 0.0f;
-    double phase = 0;
-    for (int64_t i = 0; i < count; ++i) {
-        const float s = static_cast<float>(i) / kRate;
-        float f = t.freq * std::exp(glide * s / t.length);
-        if (t.vibratoDepth > 0) f *= std::exp2(t.vibratoDepth / 12 * std::sin(kTwoPi * t.vibratoHz * s));
-        phase += f / kRate;
-        b.Add(first + i, t.amp * t.env.At(s, t.length) * Oscillator(t.wave, static_cast<float>(phase)));
-    }
+    b.AddVoice(SampleAt(t.start), count, [t, count](float* out) {
+        const float glide = t.freqEnd > 0 ? std::log(t.freqEnd / t.freq) : 0.0f;
+        // exp(0) is exactly 1: a tone without a glide skips it and sounds the same.
+        const bool glides = glide != 0.0f;
+        const float vibratoRate = kTwoPi * t.vibratoHz;
+        const float vibratoScale = t.vibratoDepth / 12;
+        double phase = 0;
+        for (int64_t i = 0; i < count; ++i) {
+            const float s = static_cast<float>(i) / kRate;
+            float f = glides ? t.freq * std::exp(glide * s / t.length) : t.freq;
+            if (t.vibratoDepth > 0) f *= std::exp2(vibratoScale * std::sin(vibratoRate * s));
+            phase += f / kRate;
+            out[i] = t.amp * t.env.At(s, t.length) * Oscillator(t.wave, static_cast<float>(phase));
+        }
+    });
 }
 
 void AddBell(Buffer& b, const Bell& bell)
@@ -138,79 +192,83 @@ void AddBell(Buffer& b, const Bell& bell)
 
 void AddPluck(Buffer& b, const Pluck& p)
 {
-    const int period = std::max(2, static_cast<int>(std::lround(kRate / p.freq)));
-    std::vector<float> line(static_cast<size_t>(period));
-    Noise noise(p.seed);
-    // A softer excitation for a darker string: the noise is pre-smoothed.
-    float smooth = 0;
-    for (float& v : line) {
-        smooth += (noise.Next() - smooth) * (0.2f + 0.8f * p.brightness);
-        v = smooth;
-    }
-    const int64_t first = SampleAt(p.start);
     const int64_t count = SampleAt(p.length);
-    size_t at = 0;
-    for (int64_t i = 0; i < count; ++i) {
-        const size_t next = (at + 1) % line.size();
-        const float out = line[at];
-        line[at] = p.sustain * 0.5f * (line[at] + line[next]);
-        at = next;
-        const float s = static_cast<float>(i) / kRate;
-        const float tail = s > p.length - 0.01f ? (p.length - s) / 0.01f : 1.0f;
-        b.Add(first + i, p.amp * out * tail);
-    }
+    b.AddVoice(SampleAt(p.start), count, [p, count](float* out) {
+        const int period = std::max(2, static_cast<int>(std::lround(kRate / p.freq)));
+        std::vector<float> line(static_cast<size_t>(period));
+        Noise noise(p.seed);
+        // A softer excitation for a darker string: the noise is pre-smoothed.
+        float smooth = 0;
+        for (float& v : line) {
+            smooth += (noise.Next() - smooth) * (0.2f + 0.8f * p.brightness);
+            v = smooth;
+        }
+        size_t at = 0;
+        for (int64_t i = 0; i < count; ++i) {
+            const size_t next = at + 1 == line.size() ? 0 : at + 1;
+            const float sample = line[at];
+            line[at] = p.sustain * 0.5f * (line[at] + line[next]);
+            at = next;
+            const float s = static_cast<float>(i) / kRate;
+            const float tail = s > p.length - 0.01f ? (p.length - s) / 0.01f : 1.0f;
+            out[i] = p.amp * sample * tail;
+        }
+    });
 }
 
 void AddNoise(Buffer& b, const NoiseBurst& n)
 {
-    const int64_t first = SampleAt(n.start);
     const int64_t count = SampleAt(n.length);
-    Noise noise(n.seed);
-    Biquad hp, lp;
-    if (n.low > 0) hp.Set(FilterKind::HighPass, n.low, n.resonance);
-    if (n.high > 0) lp.Set(FilterKind::LowPass, n.high, n.resonance);
-    for (int64_t i = 0; i < count; ++i) {
-        const float s = static_cast<float>(i) / kRate;
-        // The sweep is retuned every 32 samples: smooth enough to hear, cheap to run.
-        if (n.high > 0 && n.highEnd > 0 && i % 32 == 0) {
-            lp.Set(FilterKind::LowPass, n.high * std::pow(n.highEnd / n.high, s / n.length), n.resonance);
+    b.AddVoice(SampleAt(n.start), count, [n, count](float* out) {
+        Noise noise(n.seed);
+        Biquad hp, lp;
+        if (n.low > 0) hp.Set(FilterKind::HighPass, n.low, n.resonance);
+        if (n.high > 0) lp.Set(FilterKind::LowPass, n.high, n.resonance);
+        for (int64_t i = 0; i < count; ++i) {
+            const float s = static_cast<float>(i) / kRate;
+            // The sweep is retuned every 32 samples: smooth enough to hear, cheap to run.
+            if (n.high > 0 && n.highEnd > 0 && i % 32 == 0) {
+                lp.Set(FilterKind::LowPass, n.high * std::pow(n.highEnd / n.high, s / n.length), n.resonance);
+            }
+            float v = noise.Next();
+            if (n.low > 0) v = hp.Step(v);
+            if (n.high > 0) v = lp.Step(v);
+            out[i] = n.amp * n.env.At(s, n.length) * v;
         }
-        float v = noise.Next();
-        if (n.low > 0) v = hp.Step(v);
-        if (n.high > 0) v = lp.Step(v);
-        b.Add(first + i, n.amp * n.env.At(s, n.length) * v);
-    }
+    });
 }
 
 void Filter(Buffer& b, FilterKind kind, float freq, float q)
 {
     Biquad f;
     f.Set(kind, freq, q);
-    if (b.loop) {
+    std::vector<float>& samples = b.samples();
+    if (b.loop()) {
         // Run once over the loop to settle the filter's state as it would be
         // coming round from the end, so the seam filters like any other sample.
-        for (float v : b.samples) f.Step(v);
+        for (float v : samples) f.Step(v);
     }
-    for (float& v : b.samples) v = f.Step(v);
+    for (float& v : samples) v = f.Step(v);
 }
 
-std::unique_ptr<AudioClip> Finish(std::string name, Buffer& b, float peakDb, float fadeSeconds)
+AudioSamples Finish(Buffer& b, float peakDb, float fadeSeconds)
 {
+    std::vector<float>& samples = b.samples();
     float peak = 0;
-    for (float v : b.samples) peak = std::max(peak, std::abs(v));
+    for (float v : samples) peak = std::max(peak, std::abs(v));
     if (peak > 0) {
         const float gain = std::pow(10.0f, peakDb / 20) / peak;
-        for (float& v : b.samples) v *= gain;
+        for (float& v : samples) v *= gain;
     }
-    if (!b.loop) {
-        const size_t fade = std::min(b.samples.size() / 2, static_cast<size_t>(SampleAt(fadeSeconds)));
+    if (!b.loop()) {
+        const size_t fade = std::min(samples.size() / 2, static_cast<size_t>(SampleAt(fadeSeconds)));
         for (size_t i = 0; i < fade; ++i) {
             const float g = static_cast<float>(i) / static_cast<float>(fade);
-            b.samples[i] *= g;
-            b.samples[b.samples.size() - 1 - i] *= g;
+            samples[i] *= g;
+            samples[samples.size() - 1 - i] *= g;
         }
     }
-    return AudioClip::Create(std::move(name), b.samples, 1, kRate);
+    return {std::move(samples), 1, kRate};
 }
 
 Stats Measure(const AudioClip& clip, bool spectrum)

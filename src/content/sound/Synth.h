@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/audio/AudioSamples.h"
 
 namespace sq {
 class AudioClip;
@@ -17,21 +20,43 @@ class AudioClip;
 //   synth::Buffer b(0.5f);
 //   synth::AddTone(b, {.start = 0, .length = 0.4f, .freq = 440, .amp = 0.5f,
 //                      .env = {.attack = 0.005f, .decay = 0.3f}});
-//   auto clip = synth::Finish("beep", b);
+//   sq::AudioSamples beep = synth::Finish(b);
 namespace sq::synth {
 
 constexpr int kRate = 48000;  // samples per second
 
 // Mono samples. A looping buffer wraps every write around its end, so a note
 // that rings past the end sounds at the start and the loop has no seam.
-struct Buffer {
+// Voices are rendered when the buffer is next read, several at once on the
+// clip workers, and summed in the order they were added: the same samples
+// however many threads there are.
+class Buffer {
+public:
     explicit Buffer(float seconds, bool looping = false);
-    std::vector<float> samples;
-    bool loop = false;
 
-    float seconds() const { return static_cast<float>(samples.size()) / kRate; }
+    bool loop() const { return loop_; }
+    int64_t size() const { return static_cast<int64_t>(samples_.size()); }
+    float seconds() const { return static_cast<float>(samples_.size()) / kRate; }
+    // Every voice added so far, mixed in.
+    std::vector<float>& samples();
     // Adds v at sample i (wrapped when looping, dropped past the end otherwise).
     void Add(int64_t i, float v);
+    // Adds a voice of `count` samples from sample `first`: `render` fills
+    // them, later, on any thread, from nothing but what it captured.
+    void AddVoice(int64_t first, int64_t count, std::function<void(float*)> render);
+
+private:
+    struct Voice {
+        int64_t first;
+        int64_t count;
+        std::function<void(float*)> render;
+    };
+    void Mix();
+
+    std::vector<float> samples_;
+    bool loop_ = false;
+    std::vector<Voice> voices_;
+    int64_t queued_ = 0;  // samples the queued voices will render
 };
 
 // Deterministic white noise in -1..1 (xorshift).
@@ -115,8 +140,8 @@ enum class FilterKind { LowPass, HighPass, BandPass };
 void Filter(Buffer& b, FilterKind kind, float freq, float q = 0.707f);
 
 // Normalises to `peakDb` (below full scale), fades the ends by `fadeSeconds`
-// unless the buffer loops, and makes a mono clip at kRate named `name`.
-std::unique_ptr<AudioClip> Finish(std::string name, Buffer& b, float peakDb = -1.5f, float fadeSeconds = 0.005f);
+// unless the buffer loops, and gives the mono samples at kRate.
+AudioSamples Finish(Buffer& b, float peakDb = -1.5f, float fadeSeconds = 0.005f);
 
 // Loudness figures of a clip, as a sound check reads them.
 struct Stats {

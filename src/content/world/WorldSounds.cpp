@@ -55,15 +55,15 @@ void AddMeadow(Buffer& b, WorldRandom& r, float windAmp, int gusts, int birds, f
         AddBird(b, r, r.Range(0, kLoop), r.Range(low, high), amp);
 }
 
-std::unique_ptr<AudioClip> Forest()
+AudioSamples Forest()
 {
     Buffer b(kLoop, true);
     WorldRandom r(11);
     AddMeadow(b, r, 0.16f, 9, 9, 2600, 4200, 0.10f);
-    return Finish("ambient_forest", b, -9.0f);
+    return Finish(b, -9.0f);
 }
 
-std::unique_ptr<AudioClip> Snow()
+AudioSamples Snow()
 {
     Buffer b(kLoop, true);
     WorldRandom r(23);
@@ -72,10 +72,10 @@ std::unique_ptr<AudioClip> Snow()
     for (int i = 0; i < 3; ++i) {
         AddBell(b, {.start = r.Range(0, kLoop), .freq = r.Range(2200, 3400), .amp = 0.035f, .decay = 1.6f});
     }
-    return Finish("ambient_snow", b, -8.0f);
+    return Finish(b, -8.0f);
 }
 
-std::unique_ptr<AudioClip> Story()
+AudioSamples Story()
 {
     Buffer b(kLoop, true);
     WorldRandom r(37);
@@ -99,12 +99,12 @@ std::unique_ptr<AudioClip> Story()
         AddBell(b, {.start = r.Range(0, kLoop), .freq = 540, .amp = 0.05f, .decay = 0.9f,
                     .ratios = {1.0f, 1.48f, 2.03f, 2.94f}});
     Filter(b, FilterKind::LowPass, 6000);
-    return Finish("ambient_story", b, -9.0f);
+    return Finish(b, -9.0f);
 }
 
 struct Entry {
     const char* name;
-    std::unique_ptr<AudioClip> (*make)();
+    AudioSamples (*make)();
 };
 
 constexpr Entry kAmbients[] = {{"ambient_forest", Forest}, {"ambient_snow", Snow}, {"ambient_story", Story}};
@@ -120,7 +120,7 @@ void WorldSounds::Register()
 std::unique_ptr<AudioClip> WorldSounds::Make(std::string_view name)
 {
     for (const Entry& e : kAmbients) {
-        if (name == e.name) return e.make();
+        if (name == e.name) return AudioClip::Create(e.name, e.make());
     }
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/audio/GeneratedClip.h"
 #include "platform/core/Debug.h"
 
 namespace sq {
@@ -103,33 +104,79 @@ void Decode(const char* p, size_t count, const WavFormat& f, float* out)
 
 }  // namespace
 
-std::unique_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float> samples, int channels,
-                                             int frequency)
+std::string AudioClip::Prepare(std::vector<float>& samples, int channels, int frequency)
 {
-    std::string why;
-    if (channels < 1 || channels > kMaxChannels) {
-        why = std::to_string(channels) + " channels (mono or stereo only)";
-    } else if (frequency < kMinFrequency || frequency > kMaxFrequency) {
-        why = "sample rate " + std::to_string(frequency) + " Hz is out of range";
-    } else if (samples.size() < static_cast<size_t>(channels)) {
-        why = "no samples";
-    }
-    if (!why.empty()) {
-        Debug::LogError("AudioClip '" + name + "': " + why);
-        return nullptr;
-    }
+    if (channels < 1 || channels > kMaxChannels) return std::to_string(channels) + " channels (mono or stereo only)";
+    if (frequency < kMinFrequency || frequency > kMaxFrequency)
+        return "sample rate " + std::to_string(frequency) + " Hz is out of range";
+    if (samples.size() < static_cast<size_t>(channels)) return "no samples";
     samples.resize(samples.size() - samples.size() % static_cast<size_t>(channels));
     for (float& v : samples) {
         if (!std::isfinite(v)) v = 0.0f;
     }
+    return {};
+}
+
+std::unique_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float> samples, int channels,
+                                             int frequency)
+{
+    if (const std::string why = Prepare(samples, channels, frequency); !why.empty()) {
+        Debug::LogError("AudioClip '" + name + "': " + why);
+        return nullptr;
+    }
     std::unique_ptr<AudioClip> clip(new AudioClip);
     clip->name = std::move(name);
-    clip->channels_ = channels;
-    clip->frequency_ = frequency;
-    clip->samples_ = static_cast<int>(samples.size() / static_cast<size_t>(channels));
-    clip->length_ = static_cast<float>(static_cast<double>(clip->samples_) / frequency);
-    clip->data_ = std::move(samples);
+    clip->Take(std::make_shared<const std::vector<float>>(std::move(samples)), channels, frequency);
     return clip;
+}
+
+std::unique_ptr<AudioClip> AudioClip::Create(std::string name, AudioSamples samples)
+{
+    return Create(std::move(name), std::move(samples.data), samples.channels, samples.frequency);
+}
+
+std::unique_ptr<AudioClip> AudioClip::Deferred(std::string name, std::shared_ptr<GeneratedClip> source)
+{
+    std::unique_ptr<AudioClip> clip(new AudioClip);
+    clip->name = std::move(name);
+    clip->source_ = std::move(source);
+    if (!clip->source_) clip->Resolve();
+    return clip;
+}
+
+bool AudioClip::ready() const
+{
+    return !source_ || source_->ready();
+}
+
+void AudioClip::Prefetch() const
+{
+    if (source_ && !source_->ready()) GeneratedClip::Schedule(source_, true);
+}
+
+void AudioClip::Resolve() const
+{
+    const std::shared_ptr<GeneratedClip> source = std::move(source_);
+    source_.reset();
+    if (source) {
+        const GeneratedClip::Made& made = source->Get();
+        if (made.data) {
+            Take(made.data, made.channels, made.frequency);
+            return;
+        }
+        Debug::LogError("AudioClips: the generator of '" + name + "' made no clip (" + made.error + ")");
+    }
+    // One silent frame: whatever plays it plays nothing, and nothing divides by zero.
+    Take(std::make_shared<const std::vector<float>>(1, 0.0f), 1, kMinFrequency);
+}
+
+void AudioClip::Take(std::shared_ptr<const std::vector<float>> data, int channels, int frequency) const
+{
+    channels_ = channels;
+    frequency_ = frequency;
+    samples_ = static_cast<int>(data->size() / static_cast<size_t>(channels));
+    length_ = static_cast<float>(static_cast<double>(samples_) / frequency);
+    data_ = std::move(data);
 }
 
 std::unique_ptr<AudioClip> AudioClip::ParseWav(std::string_view bytes, std::string_view origin,

@@ -4,6 +4,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/GeneratedClip.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 
@@ -14,6 +15,23 @@ std::map<std::string, AudioClips::Generator, std::less<>>& Generators()
 {
     static std::map<std::string, AudioClips::Generator, std::less<>> generators;
     return generators;
+}
+
+// Generated samples by name, shared by every engine of the process.
+std::map<std::string, std::shared_ptr<GeneratedClip>, std::less<>>& Made()
+{
+    static std::map<std::string, std::shared_ptr<GeneratedClip>, std::less<>> made;
+    return made;
+}
+
+std::shared_ptr<GeneratedClip> MadeBy(std::string_view name, const AudioClips::Generator& make)
+{
+    auto it = Made().find(name);
+    if (it != Made().end()) return it->second;
+    auto clip = std::make_shared<GeneratedClip>(make);
+    Made().emplace(std::string(name), clip);
+    GeneratedClip::Schedule(clip);
+    return clip;
 }
 
 // A name from a scene file must stay inside assets/audio/.
@@ -52,7 +70,13 @@ AudioClip* AudioClips::Add(std::unique_ptr<AudioClip> clip)
 
 void AudioClips::RegisterGenerator(std::string name, Generator make)
 {
+    if (auto it = Made().find(name); it != Made().end()) Made().erase(it);
     Generators()[std::move(name)] = std::move(make);
+}
+
+void AudioClips::ForgetGenerated()
+{
+    Made().clear();
 }
 
 bool AudioClips::HasGenerator(std::string_view name)
@@ -60,21 +84,20 @@ bool AudioClips::HasGenerator(std::string_view name)
     return Generators().find(name) != Generators().end();
 }
 
+std::vector<std::string> AudioClips::GeneratorNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, make] : Generators()) names.push_back(name);
+    return names;
+}
+
 AudioClip* AudioClips::Load(std::string_view name)
 {
     if (AudioClip* known = Find(name)) return known;
     AudioSystem& audio = AudioSystem::Get();
     if (audio.brokenClips_.contains(name)) return nullptr;
-    if (auto it = Generators().find(name); it != Generators().end() && it->second) {
-        std::unique_ptr<AudioClip> made = it->second();
-        if (!made) {
-            Debug::LogError("AudioClips: the generator of '" + std::string(name) + "' made no clip");
-            audio.brokenClips_.emplace(name);
-            return nullptr;
-        }
-        made->name = std::string(name);
-        return Add(std::move(made));
-    }
+    if (auto it = Generators().find(name); it != Generators().end() && it->second)
+        return Add(AudioClip::Deferred(std::string(name), MadeBy(name, it->second)));
     if (!IsAssetName(name)) {
         Debug::LogError("AudioClips: '" + std::string(name) + "' is not a clip name");
         audio.brokenClips_.emplace(name);

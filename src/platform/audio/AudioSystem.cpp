@@ -36,6 +36,11 @@ struct AudioSystem::ListenerPose {
     Quaternion inverseRotation = Quaternion::identity();
 };
 
+struct AudioSystem::PendingStart {
+    int index;
+    VoiceSettings settings;
+};
+
 AudioSystem::AudioSystem(MixerKind kind) : device_(std::make_unique<SdlOutput>())
 {
     if (kind == MixerKind::Automatic) {
@@ -49,6 +54,7 @@ AudioSystem::AudioSystem(MixerKind kind) : device_(std::make_unique<SdlOutput>()
     usesOpenAl_ = mixer_ != nullptr;
     if (!mixer_) mixer_ = CreateInternalMixer(kMaxVoices, kSampleRate);
     block_.resize(static_cast<size_t>(kBlockFrames) * kChannels);
+    pendingStarts_.reserve(kMaxVoices);
 }
 
 AudioSystem::~AudioSystem() = default;
@@ -146,6 +152,7 @@ void AudioSystem::FreeVoice(int index)
 {
     Voice& v = voices_[static_cast<size_t>(index)];
     if (!v.active) return;
+    StartPending();
     mixer_->Stop(index);
     v = Voice{};
 }
@@ -163,7 +170,20 @@ void AudioSystem::Play(AudioSource& source, AudioClip& clip, bool oneShot, float
     v.serial = nextSerial_++;
     v.active = true;
     v.oneShot = oneShot;
-    ApplyTo(index, CurrentListener(), true);
+    // Placed as it stands now, started when the mixer is next asked anything.
+    pendingStarts_.push_back({index, SettingsOf(index, CurrentListener())});
+    clip.Prefetch();
+}
+
+void AudioSystem::StartPending() const
+{
+    if (pendingStarts_.empty()) return;
+    for (const PendingStart& p : pendingStarts_) {
+        const Voice& v = voices_[static_cast<size_t>(p.index)];
+        // A clip destroyed before its first mix has nothing to start.
+        if (v.clip) mixer_->Start(p.index, *v.clip, p.settings);
+    }
+    pendingStarts_.clear();
 }
 
 void AudioSystem::Stop(const AudioSource& source)
@@ -179,6 +199,7 @@ void AudioSystem::SetPaused(const AudioSource& source, bool paused)
         Voice& v = voices_[i];
         if (!v.active || v.owner.get() != &source || v.paused == paused) continue;
         v.paused = paused;
+        StartPending();
         mixer_->SetPaused(static_cast<int>(i), paused);
     }
 }
@@ -192,7 +213,9 @@ bool AudioSystem::IsPlaying(const AudioSource& source) const
 float AudioSystem::TimeOf(const AudioSource& source) const
 {
     const int main = MainVoiceOf(source);
-    return main >= 0 ? static_cast<float>(mixer_->Position(main)) : 0.0f;
+    if (main < 0) return 0.0f;
+    StartPending();
+    return static_cast<float>(mixer_->Position(main));
 }
 
 void AudioSystem::SetTimeOf(const AudioSource& source, float seconds)
@@ -203,6 +226,7 @@ void AudioSystem::SetTimeOf(const AudioSource& source, float seconds)
     if (!clip) return;
     // The last sample, not the end: a seek past it would be refused.
     const float last = static_cast<float>(clip->samples() - 1) / static_cast<float>(clip->frequency());
+    StartPending();
     mixer_->Seek(main, Within(seconds, 0, last));
 }
 
@@ -238,9 +262,15 @@ AudioSystem::ListenerPose AudioSystem::CurrentListener()
 
 // ---- Mixing ---------------------------------------------------------------
 
-void AudioSystem::ApplyTo(int index, const ListenerPose& pose, bool starting)
+void AudioSystem::ApplyTo(int index, const ListenerPose& pose)
 {
-    Voice& v = voices_[static_cast<size_t>(index)];
+    StartPending();
+    mixer_->Apply(index, SettingsOf(index, pose));
+}
+
+VoiceSettings AudioSystem::SettingsOf(int index, const ListenerPose& pose) const
+{
+    const Voice& v = voices_[static_cast<size_t>(index)];
     const AudioSource& s = *v.owner;
     VoiceSettings settings;
     settings.gain = s.mute ? 0.0f : Within(s.volume, 0, 1) * v.volumeScale;
@@ -263,12 +293,7 @@ void AudioSystem::ApplyTo(int index, const ListenerPose& pose, bool starting)
     const float lift = blend * toward.y;
     const float depth = std::sqrt(std::max(0.0f, 1.0f - side * side - lift * lift));
     settings.direction = {side, lift, toward.z < 0.0f ? -depth : depth};
-
-    if (starting) {
-        mixer_->Start(index, *v.clip, settings);
-    } else {
-        mixer_->Apply(index, settings);
-    }
+    return settings;
 }
 
 void AudioSystem::Deliver(const float* samples, int frames)
@@ -298,10 +323,11 @@ void AudioSystem::LateFrame(float unscaledDt)
         Debug::LogWarning("Audio: sound is playing but no audio listener is enabled; nothing is heard");
     }
     const ListenerPose pose = CurrentListener();
+    StartPending();
     mixer_->BeginUpdate();
     mixer_->SetListenerGain(heard ? Within(AudioListener::volume, 0, 1) : 0.0f);
     for (size_t i = 0; i < voices_.size(); ++i) {
-        if (voices_[i].active) ApplyTo(static_cast<int>(i), pose, false);
+        if (voices_[i].active) ApplyTo(static_cast<int>(i), pose);
     }
     mixer_->EndUpdate();
 

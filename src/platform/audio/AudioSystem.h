@@ -18,6 +18,7 @@ class AudioListener;
 class AudioMixer;
 class AudioSource;
 class SdlOutput;
+struct VoiceSettings;
 
 // The engine's sound: a fixed pool of voices mixed to stereo at a fixed rate.
 // Every frame, after LateUpdate, it places the voices relative to the active
@@ -99,7 +100,13 @@ private:
     int AcquireVoice();
     void FreeVoice(int index);
     ListenerPose CurrentListener();
-    void ApplyTo(int index, const ListenerPose& pose, bool starting);
+    VoiceSettings SettingsOf(int index, const ListenerPose& pose) const;
+    void ApplyTo(int index, const ListenerPose& pose);
+    // Hands the mixer the voices Play began, in the order they began. Called
+    // before anything else asks the mixer anything, so the mixer sees the
+    // same calls in the same order as if each had started at once, while a
+    // generated clip gets until then (at the latest the frame's mix) to be made.
+    void StartPending() const;
     void Deliver(const float* samples, int frames);
 
     // Clips by name, kept for AudioClips. Declared before the mixer so that
@@ -111,6 +118,8 @@ private:
     std::unique_ptr<SdlOutput> device_;
     bool usesOpenAl_ = false;
     std::array<Voice, kMaxVoices> voices_;
+    struct PendingStart;
+    mutable std::vector<PendingStart> pendingStarts_;  // room for every voice, reserved once
     uint64_t nextSerial_ = 1;
     std::vector<Ref<AudioListener>> listeners_;
     bool warnedNoListener_ = false;

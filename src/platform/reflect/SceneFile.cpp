@@ -86,7 +86,16 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    // A prefab named by many instances is read and parsed once per build.
     const Json* Parse(const std::string& path)
+    {
+        if (auto it = parsed_.find(path); it != parsed_.end()) return it->second;
+        const Json* doc = ParseFile(path);
+        if (doc) parsed_.emplace(path, doc);
+        return doc;
+    }
+
+    const Json* ParseFile(const std::string& path)
     {
         std::string text, why;
         if (!FileSystem::ReadAllText(path, text, &why)) {
@@ -456,6 +465,7 @@ private:
     std::string assetsDir_;
     const std::vector<SceneOverride>& overrides_;
     std::deque<Json> docs_;
+    std::map<std::string, const Json*, std::less<>> parsed_;
     std::deque<Scope> scopes_;
     std::vector<PendingComponent> pending_;
     std::vector<PendingOverride> overridesPending_;

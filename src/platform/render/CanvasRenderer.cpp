@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/core/Assets.h"
 #include "platform/core/GameObject.h"
@@ -54,30 +55,51 @@ Vector2 Lerp2(Vector2 a, Vector2 b, Vector2 t)
     return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
 }
 
+// Nine patches of `sprite` over `r`: its borders drawn `scale` pixels per
+// sprite pixel, the middle stretched; `uv0`, `uv1` the sprite's corners in its texture.
+void NineSlice(const Sprite& sprite, const Rect& r, float scale, Vector2 uv0, Vector2 uv1, Color color, UiDrawList& out)
+{
+    const Vector2 min = r.min(), max = r.max();
+    float bl = static_cast<float>(sprite.borderLeft) * scale, br = static_cast<float>(sprite.borderRight) * scale;
+    float bb = static_cast<float>(sprite.borderBottom) * scale, bt = static_cast<float>(sprite.borderTop) * scale;
+    // A rectangle smaller than its borders shrinks them evenly.
+    const float fx = std::min(1.0f, r.width / std::max(bl + br, 1e-3f));
+    const float fy = std::min(1.0f, r.height / std::max(bb + bt, 1e-3f));
+    bl *= fx, br *= fx, bb *= fy, bt *= fy;
+    const float xs[4] = {min.x, min.x + bl, max.x - br, max.x};
+    const float ys[4] = {min.y, min.y + bb, max.y - bt, max.y};
+    const float sw = static_cast<float>(sprite.width), sh = static_cast<float>(sprite.height);
+    const float us[4] = {0, static_cast<float>(sprite.borderLeft) / sw, 1 - static_cast<float>(sprite.borderRight) / sw, 1};
+    const float vs[4] = {0, static_cast<float>(sprite.borderBottom) / sh, 1 - static_cast<float>(sprite.borderTop) / sh, 1};
+    const Texture* tex = sprite.texture.get();
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            out.Quad(tex, {xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, Lerp2(uv0, uv1, {us[x], vs[y]}),
+                     Lerp2(uv0, uv1, {us[x + 1], vs[y + 1]}), color);
+        }
+    }
+}
+
 }  // namespace
 
-template <class Emit>
-int CanvasRenderer::LayoutText(const FontAtlas& font, std::string_view text, const Rect& rect, float size, int anchor,
-                               float lineSpacing, Emit&& emit)
+// Breaks text into lines at newlines, and at the last space before `width`
+// runs out (a word longer than the width keeps its own line). Returns the
+// lines' count, at most `capacity`.
+int CanvasRenderer::BreakLines(const FontAtlas& font, std::string_view text, float width, float size, TextLine* lines,
+                               int capacity)
 {
-    // Lines: break at newlines, and at the last space before the width runs out.
-    struct Line {
-        size_t begin, end;
-        float width;
-    };
-    Line lines[64];
     int count = 0;
     size_t i = 0;
-    while (i <= text.size() && count < 64) {
+    while (i <= text.size() && count < capacity) {
         size_t lineStart = i, lastSpace = std::string_view::npos;
-        float width = 0, widthAtSpace = 0;
+        float lineWidth = 0, widthAtSpace = 0;
         size_t j = i;
         bool broke = false;
         while (j < text.size()) {
             size_t k = j;
             const uint32_t cp = NextCodepoint(text, k);
             if (cp == '\n') {
-                lines[count++] = {lineStart, j, width};
+                lines[count++] = {lineStart, j, lineWidth};
                 i = k;
                 broke = true;
                 break;
@@ -85,28 +107,74 @@ int CanvasRenderer::LayoutText(const FontAtlas& font, std::string_view text, con
             const float adv = font.GlyphOf(cp).advance * size;
             if (cp == ' ') {
                 lastSpace = j;
-                widthAtSpace = width;
+                widthAtSpace = lineWidth;
             }
-            if (width + adv > rect.width && lastSpace != std::string_view::npos && cp != ' ') {
+            if (lineWidth + adv > width && lastSpace != std::string_view::npos && cp != ' ') {
                 lines[count++] = {lineStart, lastSpace, widthAtSpace};
                 i = lastSpace + 1;
                 broke = true;
                 break;
             }
-            width += adv;
+            lineWidth += adv;
             j = k;
         }
         if (!broke) {
-            lines[count++] = {lineStart, j, width};
+            lines[count++] = {lineStart, j, lineWidth};
             break;
         }
     }
+    return count;
+}
+
+CanvasRenderer::TextExtent CanvasRenderer::MeasureText(const FontAtlas& font, std::string_view text, float width,
+                                                       float size, float lineSpacing)
+{
+    TextLine lines[kMaxLines];
+    const int count = BreakLines(font, text, width, size, lines, kMaxLines);
+    TextExtent e;
+    e.lines = count;
+    for (int l = 0; l < count; ++l) e.width = std::max(e.width, lines[l].width);
+    e.height = font.lineHeight() * size * lineSpacing * static_cast<float>(count - 1) +
+               (font.ascent() + font.descent()) * size;
+    return e;
+}
+
+int CanvasRenderer::BestFitSize(const FontAtlas& font, std::string_view text, const Rect& rect, int minSize,
+                                int maxSize, float scale, float lineSpacing)
+{
+    minSize = std::max(minSize, 1);
+    maxSize = std::max(maxSize, minSize);
+    // Half a pixel of slack, so a size that fits exactly is not lost to rounding.
+    auto fits = [&](int size) {
+        const TextExtent e = MeasureText(font, text, rect.width, static_cast<float>(size) * scale, lineSpacing);
+        return e.width <= rect.width + 0.5f && e.height <= rect.height + 0.5f;
+    };
+    // Larger sizes wrap into more lines and grow wider, so the sizes that fit
+    // run from the smallest up to one limit: find it by halving.
+    if (!fits(minSize)) return minSize;
+    int lo = minSize, hi = maxSize;  // lo fits
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+template <class Emit>
+int CanvasRenderer::LayoutText(const FontAtlas& font, std::string_view text, const Rect& rect, float size, int anchor,
+                               float lineSpacing, Emit&& emit)
+{
+    TextLine lines[kMaxLines];
+    const int count = BreakLines(font, text, rect.width, size, lines, kMaxLines);
     const float lineHeight = font.lineHeight() * size * lineSpacing;
     const float block = lineHeight * static_cast<float>(count - 1) + (font.ascent() + font.descent()) * size;
     const int column = anchor % 3, row = anchor / 3;  // TextAnchor: upper, middle, lower rows
     float top = row == 0 ? rect.yMax() : row == 1 ? rect.center().y + block * 0.5f : rect.y + block;
     for (int l = 0; l < count; ++l) {
-        const Line& line = lines[l];
+        const TextLine& line = lines[l];
         float x = column == 0 ? rect.x : column == 1 ? rect.center().x - line.width * 0.5f : rect.xMax() - line.width;
         const float baseline = top - font.ascent() * size - lineHeight * static_cast<float>(l);
         size_t k = line.begin;
@@ -151,19 +219,76 @@ void CanvasRenderer::Build(UiDrawList& out)
         }
     }
 
+    DrawAds(out);
+}
+
+void CanvasRenderer::DrawLabel(std::string_view label, const Rect& r, float pixelSize, Color color, UiDrawList& out)
+{
+    const FontAtlas* font = FontAtlas::Default(true);
+    if (!font) return;
+    const Texture* atlas = &font->texture();
+    const int size = BestFitSize(*font, label, r, 6, std::max(6, static_cast<int>(pixelSize)), 1, 1);
+    LayoutText(*font, label, r, static_cast<float>(size), static_cast<int>(TextAnchor::MiddleCenter), 1,
+               [&](Vector2 a, Vector2 b, Vector2 ua, Vector2 ub) { out.Quad(atlas, a, b, ua, ub, color); });
+}
+
+void CanvasRenderer::DrawAds(UiDrawList& out)
+{
+    // Banners over the game, where the SDK places them: a light strip marked as an ad.
+    AdNetwork::Banners(banners_);
+    const Color ink{0.13f, 0.15f, 0.2f, 1};
+    const Color gold{0.96f, 0.77f, 0.26f, 1};
+    for (const AdBanner& b : banners_) {
+        const float dp = b.height / static_cast<float>(std::max(b.size.height, 1));  // pixels per dp
+        const Vector2 min{b.x, b.y}, max{b.x + b.width, b.y + b.height};
+        out.Quad(nullptr, min, max, {0, 0}, {1, 1}, Color{0.18f, 0.2f, 0.26f, 1});
+        const float edge = std::max(1.0f, dp);
+        out.Quad(nullptr, {min.x + edge, min.y + edge}, {max.x - edge, max.y - edge}, {0, 0}, {1, 1},
+                 Color{0.97f, 0.97f, 0.95f, 1});
+        // The "Ad" badge in the top left corner, as the SDK marks every banner.
+        const Rect badge{min.x + edge, max.y - edge - 16 * dp, 26 * dp, 16 * dp};
+        out.Quad(nullptr, badge.min(), badge.max(), {0, 0}, {1, 1}, gold);
+        DrawLabel("Ad", badge, 12 * dp, ink, out);
+        char text[48];
+        std::snprintf(text, sizeof text, "Test ad %d x %d", b.size.width, b.size.height);
+        // A strip keeps its text clear of the badge on both sides; a taller one puts it under the badge.
+        const bool strip = b.size.height < 100;
+        const Rect body = strip ? Rect{badge.xMax() + 4 * dp, min.y + edge, b.width - 2 * (badge.width + 4 * dp) - 2 * edge,
+                                       b.height - 2 * edge}
+                                : Rect{min.x + edge, min.y + edge, b.width - 2 * edge, b.height - 2 * edge - badge.height};
+        DrawLabel(text, body, (strip ? 18 : 24) * dp, ink, out);
+    }
+
     // A full-screen ad covers everything, its close button once it may close.
-    if (auto overlay = AdNetwork::overlay()) {
-        const Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-        out.Quad(nullptr, {0, 0}, screen, {0, 0}, {1, 1}, Color{0.08f, 0.09f, 0.12f, 0.96f});
-        const Texture* card = Textures::Find("UICard");
-        out.Quad(card, {screen.x * 0.2f, screen.y * 0.25f}, {screen.x * 0.8f, screen.y * 0.75f}, {0, 0}, {1, 1},
-                 Color{0.95f, 0.76f, 0.26f, 1});
-        if (overlay->secondsUntilClose <= 0) {
-            const Texture* circle = Textures::Find("UICircle");
-            const float h = overlay->closeSize * 0.5f;
-            out.Quad(circle, {overlay->closeX - h, overlay->closeY - h}, {overlay->closeX + h, overlay->closeY + h},
-                     {0, 0}, {1, 1}, Color::white());
-        }
+    const auto overlay = AdNetwork::overlay();
+    if (!overlay) return;
+    const Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    out.Quad(nullptr, {0, 0}, screen, {0, 0}, {1, 1}, Color{0.08f, 0.09f, 0.12f, 0.96f});
+    const Rect face{screen.x * 0.2f, screen.y * 0.25f, screen.x * 0.6f, screen.y * 0.5f};
+    const float unit = std::min(screen.x, screen.y) / 720;  // the card's corners and text follow the screen
+    if (const Sprite* card = Textures::FindSprite("UICard"))
+        NineSlice(*card, face, unit, {0, 1}, {1, 0}, gold, out);
+    const char* heading = overlay->kind == AdKind::Rewarded    ? "Test rewarded ad"
+                          : overlay->kind == AdKind::AppOpen   ? "Test app-open ad"
+                          : overlay->kind == AdKind::Banner    ? "Test ad page"
+                                                               : "Test interstitial ad";
+    DrawLabel(heading, {face.x + 24 * unit, face.center().y, face.width - 48 * unit, face.height * 0.4f}, 56 * unit,
+              ink, out);
+    char line[48];
+    if (overlay->secondsUntilClose > 0) {
+        std::snprintf(line, sizeof line, overlay->kind == AdKind::Rewarded ? "Reward in %d s" : "Close in %d s",
+                      static_cast<int>(std::ceil(overlay->secondsUntilClose)));
+    } else {
+        std::snprintf(line, sizeof line, "%s", overlay->kind == AdKind::Rewarded ? "Reward earned" : "Tap \u2715 to close");
+    }
+    DrawLabel(line, {face.x + 24 * unit, face.y + face.height * 0.1f, face.width - 48 * unit, face.height * 0.35f},
+              36 * unit, ink, out);
+    if (overlay->secondsUntilClose <= 0) {
+        // The close button exactly where the SDK takes presses on it.
+        const Texture* circle = Textures::Find("UICircle");
+        const Rect close{overlay->closeX, overlay->closeY, overlay->closeSize, overlay->closeSize};
+        out.Quad(circle, close.min(), close.max(), {0, 1}, {1, 0}, Color::white());
+        DrawLabel("\u2715", close, overlay->closeSize * 0.55f, ink, out);
     }
 }
 
@@ -250,26 +375,9 @@ void CanvasRenderer::DrawImage(const Image& image, UiDrawList& out)
         out.Quad(tex, min, max, uv0, uv1, color);
         return;
     }
-    // Nine patches: the borders keep their size (in canvas units), the middle stretches.
+    // The borders keep their size (in canvas units), the middle stretches.
     const Canvas* canvas = image.canvas();
-    const float scale = canvas ? canvas->effectiveScale() : 1;
-    float bl = static_cast<float>(sprite->borderLeft) * scale, br = static_cast<float>(sprite->borderRight) * scale;
-    float bb = static_cast<float>(sprite->borderBottom) * scale, bt = static_cast<float>(sprite->borderTop) * scale;
-    // A rectangle smaller than its borders shrinks them evenly.
-    const float fx = std::min(1.0f, r.width / std::max(bl + br, 1e-3f));
-    const float fy = std::min(1.0f, r.height / std::max(bb + bt, 1e-3f));
-    bl *= fx, br *= fx, bb *= fy, bt *= fy;
-    const float xs[4] = {min.x, min.x + bl, max.x - br, max.x};
-    const float ys[4] = {min.y, min.y + bb, max.y - bt, max.y};
-    const float sw = static_cast<float>(sprite->width), sh = static_cast<float>(sprite->height);
-    const float us[4] = {0, static_cast<float>(sprite->borderLeft) / sw, 1 - static_cast<float>(sprite->borderRight) / sw, 1};
-    const float vs[4] = {0, static_cast<float>(sprite->borderBottom) / sh, 1 - static_cast<float>(sprite->borderTop) / sh, 1};
-    for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 3; ++x) {
-            out.Quad(tex, {xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, Lerp2(uv0, uv1, {us[x], vs[y]}),
-                     Lerp2(uv0, uv1, {us[x + 1], vs[y + 1]}), color);
-        }
-    }
+    NineSlice(*sprite, r, canvas ? canvas->effectiveScale() : 1, uv0, uv1, color, out);
 }
 
 void CanvasRenderer::DrawText(const Text& text, UiDrawList& out)
@@ -280,8 +388,12 @@ void CanvasRenderer::DrawText(const Text& text, UiDrawList& out)
     if (!font) return;
     const Canvas* canvas = text.canvas();
     const float scale = canvas ? canvas->effectiveScale() : 1;
-    const float size = static_cast<float>(std::max(text.fontSize, 1)) * scale;
     const Rect r = text.GetScreenRect();
+    const int units = text.resizeTextForBestFit
+                          ? BestFitSize(*font, text.text, r, text.resizeTextMinSize, text.resizeTextMaxSize, scale,
+                                        text.lineSpacing)
+                          : text.fontSize;
+    const float size = static_cast<float>(std::max(units, 1)) * scale;
     const Color color = text.drawColor();
     if (color.a <= 0) return;
     const Texture* atlas = &font->texture();

@@ -3,6 +3,7 @@
 #include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -14,6 +15,11 @@ namespace {
 constexpr int kAtlas = 1024;
 constexpr int kFirstLow = 32, kCountLow = 95;     // ' ' .. '~'
 constexpr int kFirstHigh = 160, kCountHigh = 96;  // no-break space .. 'ÿ'
+// Signs the interface writes beyond Latin-1, in rising order: dash, bullet,
+// ellipsis, euro, arrows, ticks and crosses, stars, heart.
+constexpr int kSymbols[] = {0x2013, 0x2014, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2191, 0x2192, 0x2193, 0x2605,
+                            0x2606, 0x2665, 0x2713, 0x2714, 0x2715, 0x2717};
+constexpr int kCountSymbols = static_cast<int>(std::size(kSymbols));
 }  // namespace
 
 FontAtlas::FontAtlas()
@@ -40,8 +46,8 @@ bool FontAtlas::Load(const std::string& path)
     stbtt_pack_context pack;
     if (!stbtt_PackBegin(&pack, alpha.data(), kAtlas, kAtlas, 0, 2, nullptr)) return false;
     stbtt_PackSetOversampling(&pack, 1, 1);
-    std::vector<stbtt_packedchar> chars(kCountLow + kCountHigh);
-    stbtt_pack_range ranges[2] = {};
+    std::vector<stbtt_packedchar> chars(kCountLow + kCountHigh + kCountSymbols);
+    stbtt_pack_range ranges[3] = {};
     ranges[0].font_size = kBakedSize;
     ranges[0].first_unicode_codepoint_in_range = kFirstLow;
     ranges[0].num_chars = kCountLow;
@@ -50,7 +56,13 @@ bool FontAtlas::Load(const std::string& path)
     ranges[1].first_unicode_codepoint_in_range = kFirstHigh;
     ranges[1].num_chars = kCountHigh;
     ranges[1].chardata_for_range = chars.data() + kCountLow;
-    const int packed = stbtt_PackFontRanges(&pack, file.data(), 0, ranges, 2);
+    int symbols[kCountSymbols];
+    std::copy(std::begin(kSymbols), std::end(kSymbols), symbols);
+    ranges[2].font_size = kBakedSize;
+    ranges[2].array_of_unicode_codepoints = symbols;
+    ranges[2].num_chars = kCountSymbols;
+    ranges[2].chardata_for_range = chars.data() + kCountLow + kCountHigh;
+    const int packed = stbtt_PackFontRanges(&pack, file.data(), 0, ranges, 3);
     stbtt_PackEnd(&pack);
     if (!packed) Debug::LogWarning("Font " + path + ": some glyphs did not fit the atlas");
 
@@ -89,6 +101,9 @@ const FontAtlas::Glyph& FontAtlas::GlyphOf(uint32_t cp) const
     if (glyphs_.empty()) return none;
     if (cp >= kFirstLow && cp < kFirstLow + kCountLow) return glyphs_[cp - kFirstLow];
     if (cp >= kFirstHigh && cp < kFirstHigh + kCountHigh) return glyphs_[kCountLow + cp - kFirstHigh];
+    const int* sym = std::lower_bound(std::begin(kSymbols), std::end(kSymbols), static_cast<int>(cp));
+    if (sym != std::end(kSymbols) && *sym == static_cast<int>(cp) && glyphs_.size() > static_cast<size_t>(kCountLow + kCountHigh))
+        return glyphs_[static_cast<size_t>(kCountLow + kCountHigh + (sym - std::begin(kSymbols)))];
     return glyphs_['?' - kFirstLow];
 }
 

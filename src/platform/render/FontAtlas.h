@@ -10,8 +10,9 @@
 namespace sq {
 
 // One typeface baked into a texture (white, coverage in alpha) for the
-// printable Latin-1 range, with what text layout needs: advances, kerning-free
-// glyph boxes and line metrics, all in pixels at `bakedSize` and scaled on use.
+// printable Latin-1 range and a few interface signs (ticks, arrows, stars),
+// with what text layout needs: advances, kerning-free glyph boxes and line
+// metrics, all in pixels at `bakedSize` and scaled on use.
 class FontAtlas {
 public:
     static constexpr float kBakedSize = 48;  // pixels of the baked glyphs
@@ -40,7 +41,7 @@ public:
 
 private:
     Texture texture_;
-    std::vector<Glyph> glyphs_;  // 32..126, then 160..255
+    std::vector<Glyph> glyphs_;  // 32..126, then 160..255, then the signs
     float ascent_ = 0.8f, descent_ = 0.2f, lineGap_ = 0;
     bool loaded_ = false;
 };

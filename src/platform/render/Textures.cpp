@@ -20,7 +20,7 @@ namespace {
 
 // Generated interface pictures: size, corner radius and the border a sliced
 // image keeps (pixels). Drawn white so a Graphic's colour tints them.
-enum class Shape { RoundedBox, Cross, Arrow };
+enum class Shape { RoundedBox, Cross, Arrow, Lock, Paw };
 struct Generated {
     const char* name;
     int size;
@@ -42,6 +42,9 @@ constexpr Generated kGenerated[] = {
     {"AnimalMarker", 64, 32, 0, 0, false, Shape::RoundedBox, 7},
     {"AnimalMarkerDead", 64, 0, 12, 0, false, Shape::Cross, 5},
     {"MapPlayer", 64, 0, 0, 0, false, Shape::Arrow, 6},
+    // What locked skins, modes and levels show; the level's animals counter.
+    {"UILock", 128, 0, 0, 0, false, Shape::Lock},
+    {"UIPaw", 128, 0, 0, 0, false, Shape::Paw},
 };
 
 const Generated* FindGenerated(std::string_view name)
@@ -82,6 +85,36 @@ float ArrowDistance(float px, float py, float half)
     return std::max({edge(0, tipY, -baseX, baseY), edge(-baseX, baseY, baseX, baseY), edge(baseX, baseY, 0, tipY)});
 }
 
+// The signed distance to a padlock drawn in a 128-pixel square (pixels from
+// its centre, y down): a rounded body with a keyhole under a shackle.
+float LockDistance(float x, float y)
+{
+    // Body: 88 x 60, corner radius 12, centred 24 below the middle.
+    const float bx = std::fabs(x) - (44 - 12), by = std::fabs(y - 24) - (30 - 12);
+    float d = std::sqrt(std::max(bx, 0.0f) * std::max(bx, 0.0f) + std::max(by, 0.0f) * std::max(by, 0.0f)) +
+              std::min(std::max(bx, by), 0.0f) - 12;
+    // Shackle: a band 11 wide on a half circle of radius 26 above the body, with straight legs into it.
+    const float cy = -14;
+    const float centre = y < cy ? std::sqrt(x * x + (y - cy) * (y - cy)) : std::fabs(x);
+    d = std::min(d, std::max(std::fabs(centre - 26) - 5.5f, y));
+    // Keyhole: a round head and a short slot, cut out.
+    const float head = std::sqrt(x * x + (y - 18) * (y - 18)) - 8;
+    const float slot = std::max(std::fabs(x) - 3.5f, std::fabs(y - 30) - 10);
+    return std::max(d, -std::min(head, slot));
+}
+
+// The signed distance to a paw print in a 128-pixel square (y down): a broad
+// pad under four toes.
+float PawDistance(float x, float y)
+{
+    // The pad: an ellipse 76 x 60 a little below the middle (a scaled circle, close enough near its edge).
+    const float px = x / 38, py = (y - 22) / 30;
+    float d = (std::sqrt(px * px + py * py) - 1) * 30;
+    const float toes[4][3] = {{-42, -14, 14}, {-16, -40, 15}, {16, -40, 15}, {42, -14, 14}};
+    for (const auto& t : toes) d = std::min(d, std::sqrt((x - t[0]) * (x - t[0]) + (y - t[1]) * (y - t[1])) - t[2]);
+    return d;
+}
+
 float ShapeDistance(const Generated& g, float px, float py, float half)
 {
     switch (g.shape) {
@@ -91,6 +124,8 @@ float ShapeDistance(const Generated& g, float px, float py, float half)
                         StrokeDistance(px, py, -r, r, r, -r, g.thickness));
     }
     case Shape::Arrow: return ArrowDistance(px, -py, half);  // rows run from the top
+    case Shape::Lock: return LockDistance(px, py);
+    case Shape::Paw: return PawDistance(px, py);
     case Shape::RoundedBox: break;
     }
     float d = RoundedBoxDistance(px, py, half, std::min(g.radius, half));

@@ -14,7 +14,8 @@ class Texture;
 // ("mainTexture": "bark", "sprite": "UIButton"). A name is, in this order:
 //   one of the generated interface pictures: "UICard" (a rounded card),
 //   "UIButton" (a rounded button), "UICircle", "UIRing", "UIWhite", the minimap's "AnimalMarker",
-//   "AnimalMarkerDead" and "MapPlayer", and the particles' soft round glow
+//   "AnimalMarkerDead" and "MapPlayer", "UILock" (a padlock), "UIPaw" (a paw print), and the
+//   particles' soft round glow
 //   "ParticleSoft";
 //   a PNG file "textures/NAME.png" under the assets folder, read once;
 //   else a texture game code or a content generator fills in (skins).

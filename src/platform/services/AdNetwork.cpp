@@ -67,6 +67,15 @@ std::optional<AdNetwork::Overlay> AdNetwork::overlay()
                             d.width, d.height);
 }
 
+void AdNetwork::Banners(std::vector<AdBanner>& out)
+{
+    out.clear();
+    // Drawing a frame must not start the SDK.
+    PlatformServices* services = PlatformServices::live();
+    if (!services || !services->adsStarted()) return;
+    services->ads().Banners(out, services->display.width, services->display.height);
+}
+
 bool AdNetwork::HandleOverlayPointer(Vector2 position)
 {
     const auto o = overlay();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Vector2.h"
+#include "platform/services/AdBanner.h"
 #include "platform/services/AdKind.h"
 #include "platform/services/AdNetworkProfile.h"
 #include "platform/services/AdOverlay.h"
@@ -48,6 +49,10 @@ public:
     // The full-screen overlay for the window backend to draw.
     using Overlay = AdOverlay;
     static std::optional<Overlay> overlay();
+    // The banners on screen, for the window backend to draw; none before the
+    // ad SDK runs. `out` is cleared first and keeps its storage.
+    static void Banners(std::vector<AdBanner>& out);
+
     // A pointer press at `position` while an overlay shows: the overlay takes
     // it (true); on the close button, once shown, it closes the ad.
     static bool HandleOverlayPointer(Vector2 position);

@@ -474,4 +474,14 @@ bool AdRuntime::FullScreen(Showing& out) const
     return true;
 }
 
+void AdRuntime::Banners(std::vector<AdBanner>& out, int width, int height) const
+{
+    out.clear();
+    for (const auto& [id, s] : slots_) {
+        // A tapped banner's page covers the screen; the strip stays under it.
+        if (s.kind != AdKind::Banner || !s.visible || (s.state != State::Loaded && s.state != State::Showing)) continue;
+        out.push_back(AdBanner::Place(s.size, s.position, width, height));
+    }
+}
+
 }  // namespace sq

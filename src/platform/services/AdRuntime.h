@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/services/AdBanner.h"
 #include "platform/services/AdError.h"
 #include "platform/services/AdKind.h"
 #include "platform/services/AdPosition.h"
@@ -90,6 +91,9 @@ public:
         double shownAt;
     };
     bool FullScreen(Showing& out) const;
+    // Every loaded, visible banner in creation order, placed on a screen of
+    // `width` x `height` pixels (`out` is cleared first and keeps its storage).
+    void Banners(std::vector<AdBanner>& out, int width, int height) const;
 
 private:
     enum class State { Idle, Loading, Loaded, Failed, Showing, Shown };

@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/services/AdNetwork.h"
 #include "platform/services/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
@@ -222,6 +223,10 @@ void EventSystem::RouteInput()
         // Nothing under the overlay hears a pointer; what was pressed lets go.
         for (Pointer& p : pointers_)
             Cancel(p);
+        // A press is the overlay's own: on its close button it closes the ad.
+        if (down) AdNetwork::HandleOverlayPointer(mouse);
+        for (const Touch& t : in.touches())
+            if (t.phase == TouchPhase::Began) AdNetwork::HandleOverlayPointer(t.position);
     } else {
         if (mouseSeen_) {
             Step(PointerFor(PointerEventData::kMousePointer),

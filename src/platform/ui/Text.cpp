@@ -35,6 +35,9 @@ void Text::Reflect(Reflector& r)
     r.Field("alignment", &Text::alignment);
     r.Field("lineSpacing", &Text::lineSpacing);
     r.Field("richText", &Text::richText);
+    r.Field("resizeTextForBestFit", &Text::resizeTextForBestFit);
+    r.Field("resizeTextMinSize", &Text::resizeTextMinSize);
+    r.Field("resizeTextMaxSize", &Text::resizeTextMaxSize);
 }
 
 }  // namespace sq

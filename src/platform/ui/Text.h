@@ -38,6 +38,12 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     float lineSpacing = 1;
     bool richText = true;
+    // Best fit: the renderer draws at the largest whole size from min to max
+    // (canvas units) at which the wrapped text fits its rectangle, at the
+    // smallest if none does; `fontSize` is then not used.
+    bool resizeTextForBestFit = false;
+    int32_t resizeTextMinSize = 10;
+    int32_t resizeTextMaxSize = 40;
 
     static void Reflect(Reflector& r);
 };

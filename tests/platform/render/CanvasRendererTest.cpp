@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
@@ -11,6 +13,8 @@
 #include "platform/render/CanvasRenderer.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/UiDrawList.h"
+#include "platform/services/AdNetwork.h"
+#include "platform/services/BannerView.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -127,6 +131,72 @@ TEST_F(CanvasRendererTest, TextWrapsAtItsWidthAndCentres)
     // White text gets a shadow copy under it.
     label.color = Color::white();
     EXPECT_EQ(Build().vertices.size(), 2u * 10 * 4);
+}
+
+TEST_F(CanvasRendererTest, BestFitTakesTheLargestWholeSizeAtWhichTheTextFits)
+{
+    const FontAtlas* font = FontAtlas::Default(true);
+    if (!font) GTEST_SKIP() << "DejaVu Sans Bold is not installed (scripts/setup installs it)";
+    // Sizes from the font's own metrics: an 'A' is `a` wide per pixel of size,
+    // a line `h` tall from ascent to descent, lines `lh` apart.
+    const float a = font->GlyphOf('A').advance, h = font->ascent() + font->descent(), lh = font->lineHeight();
+    auto below = [](float room, float perSize) { return static_cast<int>(std::floor((room + 0.5f) / perSize)); };
+    struct Case {
+        const char* what;
+        const char* text;
+        Rect rect;
+        int min, max;
+        float scale;
+        int expected;
+    };
+    const Case cases[] = {
+        {"room to spare: the largest", "AAAA", {0, 0, 1000, 200}, 10, 40, 1, 40},
+        {"a word as wide as it may be", "AAAAAAAAAA", {0, 0, 300, 200}, 10, 100, 1,
+         std::min(below(300, 10 * a), below(200, h))},
+        {"too long even at the smallest", "AAAAAAAAAA", {0, 0, 20, 200}, 10, 100, 1, 10},
+        {"three lines as tall as they may be", "A\nA\nA", {0, 0, 1000, 150}, 5, 200, 1, below(150, 2 * lh + h)},
+        {"two pixels a unit: half the size", "AAAA", {0, 0, 200, 1000}, 1, 100, 2, below(200, 4 * a * 2)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CanvasRenderer::BestFitSize(*font, c.text, c.rect, c.min, c.max, c.scale, 1), c.expected) << c.what;
+    }
+
+    // A label far too big for its box draws inside it once best fit is on.
+    Text& label = Element<Text>({300, 200});
+    label.text = "AAAAAAAAAA";
+    label.fontStyle = FontStyle::Bold;
+    label.fontSize = 200;
+    label.color = Color::black();
+    label.resizeTextForBestFit = true;
+    label.resizeTextMinSize = 10;
+    label.resizeTextMaxSize = 100;
+    const Rect drawn = Extent(Build());
+    EXPECT_LE(drawn.width, 300);
+    EXPECT_GT(drawn.width, 300 * 0.8f);  // and is not drawn smaller than it must be
+}
+
+TEST_F(CanvasRendererTest, ABannerDrawsWhereTheSdkPlacesItUntilItIsHidden)
+{
+    if (!FontAtlas::Default(true)) GTEST_SKIP() << "DejaVu Sans Bold is not installed (scripts/setup installs it)";
+    // A 320 x 50 banner at the bottom of a 1280 x 720 screen: two pixels a dp, 640 x 100, centred.
+    BannerView banner("ca-app-pub-3940256099942544/6300978111", AdSize::Banner(), AdPosition::Bottom);
+    bool loaded = false;
+    banner.OnAdLoaded += [&] { loaded = true; };
+    banner.LoadAd({});
+    for (int i = 0; i < 120 && !loaded; ++i)
+        engine.Frame(1.0f / 60);
+    ASSERT_TRUE(loaded);
+    const Rect strip = Extent(Build());
+    EXPECT_FLOAT_EQ(strip.x, 320);
+    EXPECT_FLOAT_EQ(strip.y, 0);
+    EXPECT_FLOAT_EQ(strip.width, 640);
+    EXPECT_FLOAT_EQ(strip.height, 100);
+    banner.Hide();
+    EXPECT_TRUE(Build().vertices.empty());
+    banner.Show();
+    EXPECT_FALSE(Build().vertices.empty());
+    banner.Destroy();
+    EXPECT_TRUE(Build().vertices.empty());
 }
 
 }  // namespace

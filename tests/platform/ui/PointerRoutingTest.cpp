@@ -142,6 +142,27 @@ TEST_F(PointerRoutingTest, TheTapThatClosesAFullScreenAdClicksNothingUnderIt)
     EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(PointerRoutingTest, APressOnTheAdsCloseButtonClosesItOnceItMayClose)
+{
+    ShowAd();
+    // The close button: 64 pixels, 16 from the top right corner, centred at (1280 - 48, 720 - 48).
+    const Vector2 close{1232, 672};
+    MouseClick(close);  // before the five seconds an interstitial holds the player
+    EXPECT_TRUE(Screen::overlayShown());
+    for (int i = 0; i < 5 * 60; ++i)
+        Frame();
+    MouseClick(kButton);  // anywhere else: the ad stays and nothing under it hears
+    EXPECT_TRUE(Screen::overlayShown());
+    Touch(0, TouchPhase::Began, close);
+    Frame();
+    Frame();
+    EXPECT_FALSE(Screen::overlayShown());
+    EXPECT_FALSE(AdNetwork::overlay());
+    Touch(0, TouchPhase::Ended, close);
+    Frame();
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(PointerRoutingTest, AnOverlayReleasesEveryPressWithoutAClick)
 {
     std::vector<std::string> log;
