@@ -155,6 +155,8 @@ UNDER = {
 INSIDE = {
     G + "/EnemyText": decor("Icon", rect((-46, 0), (72, 72), (0, 0.5)), img(WHITE, "UIPaw")),
     G + "/CoinsText": decor("Icon", rect((-46, 0), (58, 58), (0, 0.5)), img(GOLD, "UICircle")),
+    # The toggle's box, where its check shows when on: without it the toggle reads as a button.
+    "/Canvas/PausePanel/AutoAttackToggle": decor("Box", rect((-170, 0), (80, 80)), img([1, 1, 1, 0.85], "UIRing")),
 }
 
 

@@ -15,6 +15,8 @@
 #include "platform/core/Transform.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshBaker.h"
+#include "platform/navigation/NavMeshGeometry.h"
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/NavigationWorld.h"
@@ -158,21 +160,46 @@ void BM_FollowMovingTarget(benchmark::State& state)
 }
 BENCHMARK(BM_FollowMovingTarget)->ArgName("agents")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// A whole bake of a 200 m level: 257 x 257 terrain samples and 60 crates.
+// A whole bake of a 200 m level: 257 x 257 terrain samples and 60 crates,
+// its tiles baked by one thread and by four (what a load uses).
 void BM_BakeLevel(benchmark::State& state)
 {
     Engine engine;
     Level(200, 257, 60);
-    NavMeshSurface& surface = *GameObject::Find("Navigation")->GetComponent<NavMeshSurface>();
-    NavigationWorld& world = NavigationWorld::Get();
-    for (auto _ : state) {
-        // A different cell height each time, so the bake is never skipped as unchanged.
-        surface.cellHeight = 0.1f + 1e-4f * static_cast<float>(world.bakeCount() % 7);
-        surface.BuildNavMesh();
-    }
-    state.counters["tiles"] = world.tileCount();
+    NavMeshGeometry geometry;
+    for (NavMeshSource* s : GameObject::FindObjectsOfType<NavMeshSource>())
+        s->AppendGeometry(geometry);
+    NavMeshBakeOptions options;
+    options.threads = static_cast<int>(state.range(0));
+    size_t tiles = 0;
+    for (auto _ : state)
+        tiles = NavMeshBaker::Bake(geometry, {}, options).tiles.size();
+    state.counters["tiles"] = static_cast<double>(tiles);
 }
-BENCHMARK(BM_BakeLevel)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BakeLevel)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One crate of that level broken during play: the bake on the worker keeps
+// every tile the crate did not touch.
+void BM_RebakeOneCrate(benchmark::State& state)
+{
+    Engine engine;
+    Level(200, 257, 60);
+    std::vector<NavMeshSource*> sources = GameObject::FindObjectsOfType<NavMeshSource>();
+    auto gather = [&](const NavMeshSource* without) {
+        NavMeshGeometry geometry;
+        for (NavMeshSource* s : sources) {
+            if (s != without) s->AppendGeometry(geometry);
+        }
+        return geometry;
+    };
+    const NavMeshTiles whole = NavMeshBaker::Bake(gather(nullptr), {});
+    const NavMeshGeometry broken = gather(sources.back());
+    NavMeshBakeOptions options;
+    options.previous = &whole;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NavMeshBaker::Bake(broken, {}, options));
+}
+BENCHMARK(BM_RebakeOneCrate)->Unit(benchmark::kMillisecond);
 
 // The same level's mesh read back from the cache: geometry gathered and
 // hashed, the file read and checked, the tiles put together.

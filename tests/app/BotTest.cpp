@@ -12,6 +12,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Image.h"
 
 namespace sq {
 namespace {
@@ -61,6 +62,8 @@ protected:
 
 TEST_F(BotTest, SteersTowardTheNearestAnimalRelativeToTheCamera)
 {
+    // Facing away from both animals: nothing to cast at, only to steer.
+    snake->setEulerAngles({0, 180, 0});
     Step();
     // The rabbit is straight ahead in the world (+Z); with the camera facing
     // +X that is to the screen's left: Horizontal -1, Vertical 0.
@@ -75,21 +78,70 @@ TEST_F(BotTest, SteersTowardTheNearestAnimalRelativeToTheCamera)
 
 TEST_F(BotTest, CastsWithinRangeAndBitesWhenClose)
 {
-    snake->setPosition({0, 0, -4});  // 14 m: within casting range
+    snake->setPosition({0, 0, -4});  // 14 m, straight ahead: within casting range
     Step();
     EXPECT_TRUE(Input::GetMouseButton(1));
     EXPECT_EQ(bot.casts(), 1);
     Step();
-    EXPECT_FALSE(Input::GetMouseButton(1));  // not again before its interval
+    EXPECT_FALSE(Input::GetMouseButton(1));  // not again while the attack recharges
 
-    snake->setPosition({0, 0, 8});  // 2 m: bite, a fresh click every other frame
-    Step();
-    EXPECT_TRUE(Input::GetMouseButton(0));
-    Step();
-    EXPECT_FALSE(Input::GetMouseButton(0));
-    Step();
-    EXPECT_TRUE(Input::GetMouseButton(0));
+    // 1.3 m: the rabbit's near side (0.2 m without a collider) is within the
+    // 1.35 m bite volume. One click, then none until the bite is over (1 s).
+    snake->setPosition({0, 0, 8.7f});
+    std::vector<int> pressed;
+    for (int frame = 0; frame < 70; ++frame) {
+        Step();
+        if (Input::GetMouseButton(0)) pressed.push_back(frame);
+    }
+    ASSERT_EQ(pressed.size(), 2u);
+    EXPECT_EQ(pressed[0], 0);
+    EXPECT_GE(pressed[1], 60);
+    EXPECT_LE(pressed[1], 61);
     EXPECT_EQ(bot.bites(), 2);
+}
+
+TEST_F(BotTest, WaitsForTheRefillTheHudShows)
+{
+    // The HUD's special-attack button, half refilled.
+    GameObject& canvas = GameObject::Create("Canvas");
+    GameObject& panel = GameObject::Create("GamePlayPanel");
+    panel.transform().SetParent(&canvas.transform(), false);
+    GameObject& button = GameObject::Create("SpecialAttackBtn");
+    button.transform().SetParent(&panel.transform(), false);
+    GameObject& refill = GameObject::Create("Refill");
+    refill.transform().SetParent(&button.transform(), false);
+    Image& fill = refill.AddComponent<Image>();
+    fill.setFillAmount(0.5f);
+    snake->setPosition({0, 0, -4});
+    for (int frame = 0; frame < 120; ++frame) {
+        Step();
+        EXPECT_FALSE(Input::GetMouseButton(1));
+    }
+    fill.setFillAmount(1);
+    Step();
+    EXPECT_TRUE(Input::GetMouseButton(1));
+    EXPECT_EQ(bot.casts(), 1);
+}
+
+TEST_F(BotTest, StepsOutOfReachBeforeAHunterStrikes)
+{
+    // The rabbit here hunts and bites within 1.5 m. The snake stands 1.4 m
+    // south of it, facing it: the bot keeps still while it bites, and steps
+    // back south (with the camera facing +X, the screen's right: Horizontal
+    // +1) once the animal has been within its reach for 0.2 s, before the
+    // 0.5 s it needs to strike.
+    snake->setPosition({0, 0, 8.6f});
+    Destroy(*far);
+    engine.Frame(kStep);
+    float stepOut = -1;
+    for (int frame = 0; frame < 30; ++frame) {
+        Step();
+        if (Input::GetAxis("Horizontal") > 0.9f) {
+            stepOut = static_cast<float>(frame + 1) * kStep;
+            break;
+        }
+    }
+    EXPECT_NEAR(stepOut, 0.2f, 2.5f * kStep);
 }
 
 TEST_F(BotTest, CountsTheFallenAndTurnsToTheNextAnimal)

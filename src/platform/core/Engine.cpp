@@ -154,8 +154,10 @@ void Engine::Frame(float realDelta)
     // 4. Fixed steps.
     RunFixedSteps();
 
-    // 5. Start, then Update.
+    // 5. Start, then Update. A scene that arrived this frame finishes its load
+    // between the two: what its Starts switch on belongs to the load.
     RunStarts();
+    loader_.FinishLoad();
     DispatchStarted(kUpdate, [](Component& c) { c.Update(); });
 
     // 6. Delayed calls. 7. Timed sequences.

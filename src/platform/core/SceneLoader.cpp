@@ -106,11 +106,26 @@ void SceneLoader::ApplyPending()
     Pending load = std::move(pending_);
     pending_ = {};
     const bool loaded = LoadNow(load.buildIndex, load.overrides);
-    if (load.operation) {
-        load.operation->Finish(loaded ? std::string()
-                                      : "Scene \"" + buildList_[static_cast<size_t>(load.buildIndex)].name +
-                                            "\" could not be built");
+    if (loaded) {
+        // Done once the modules' load work is (FinishLoad, after this frame's Starts).
+        finishing_ = {true, std::move(load.operation)};
+    } else if (load.operation) {
+        load.operation->Finish("Scene \"" + buildList_[static_cast<size_t>(load.buildIndex)].name +
+                               "\" could not be built");
     }
+}
+
+void SceneLoader::FinishLoad()
+{
+    if (!finishing_.due) return;
+    std::shared_ptr<AsyncOperation> op = std::move(finishing_.operation);
+    finishing_ = {};
+    for (size_t slot = 0; slot < static_cast<size_t>(SubsystemSlot::Count); ++slot) {
+        Subsystem* s = engine_.subsystem(static_cast<SubsystemSlot>(slot));
+        for (float done = 0; s && done < 1;)
+            done = s->LoadWork();
+    }
+    if (op) op->Finish({});
 }
 
 bool SceneLoader::BuildScene(const BuildEntry& entry, const std::vector<SceneOverride>& overrides,

@@ -29,7 +29,10 @@ class Scene;
 //  2. tears down the old active scene outside that scope: its OnDisable and
 //     OnDestroy act on the objects kept across loads at once;
 //  3. makes the new scene active and closes the scope, which awakens and
-//     enables its objects in creation order.
+//     enables its objects in creation order;
+//  4. after that frame's Starts, runs the modules' load work
+//     (Subsystem::LoadWork, the navigation bake) to its end, and only then
+//     ends the load's operation.
 // The scene file reader is not known here: SceneManager::SetFileLoader
 // installs it, so the core reads no file format.
 class SceneLoader {
@@ -70,6 +73,8 @@ public:
     bool loadPending() const { return pending_.has; }
     // The frame's step: an asynchronous load advances, a due one is applied.
     void ApplyPending();
+    // After the frame's Starts: the load work of a scene applied this frame.
+    void FinishLoad();
 
     // Destroys an object with its subtree, or one component, at once: every
     // OnDisable and OnDestroy, then the memory.
@@ -107,6 +112,11 @@ private:
     std::vector<BuildEntry> buildList_;
     std::vector<SceneOverride> nextOverrides_;
     Pending pending_;
+    struct Finishing {
+        bool due = false;
+        std::shared_ptr<AsyncOperation> operation;  // null for a plain load
+    };
+    Finishing finishing_;
     std::function<void(const Scene&)> activated_;
 };
 

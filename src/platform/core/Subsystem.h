@@ -18,6 +18,14 @@ public:
     // OnDestroy of the objects it takes, which are marked dying but not yet
     // freed: news held back during the walk can go out now.
     virtual void AfterTeardown() {}
+    // Work a freshly loaded scene needs before it plays (the navigation
+    // bake), done as part of the load: in the frame the scene arrives, after
+    // its objects are awake, enabled and started (what a Start switches on
+    // belongs to the scene), before its first Update; so it never costs a
+    // frame of play. Called again while it returns less than 1; what it
+    // returns (0..1) is how far it has got. An asynchronous load is done once
+    // every module's work is.
+    virtual float LoadWork() { return 1; }
 };
 
 enum class SubsystemSlot {

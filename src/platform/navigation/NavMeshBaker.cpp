@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/core/Debug.h"
 #include "platform/navigation/NavMeshBuildSettings.h"
@@ -32,16 +33,35 @@ constexpr int kMergeRegionCells = 20 * 20;  // smaller regions merge into neighb
 constexpr float kDetailSampleCells = 6.0f;
 constexpr float kDetailMaxErrorCells = 1.0f;
 
-// Forwards Recast's complaints to the log; its progress chatter is dropped.
+// Keeps Recast's complaints for the bake's report; its progress chatter is dropped.
 class BakeContext final : public rcContext {
 public:
     BakeContext() : rcContext(true) {}
+    std::vector<std::string> errors;
 
 protected:
     void doLog(const rcLogCategory category, const char* msg, const int len) override
     {
         if (category == RC_LOG_ERROR)
-            Debug::LogError("Navigation bake: " + std::string(msg, static_cast<size_t>(len)));
+            errors.push_back("Navigation bake: " + std::string(msg, static_cast<size_t>(len)));
+    }
+};
+
+// FNV-1a, the hash of every key the bake makes.
+struct Fnv {
+    uint64_t h = 1469598103934665603ull;
+    void Mix(const void* data, size_t size)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <class T>
+    void Mix(const T& value)
+    {
+        Mix(&value, sizeof(T));
     }
 };
 
@@ -175,14 +195,25 @@ bool BuildTile(BakeContext& ctx, const TileGrid& grid, int tx, int tz, const Nav
     unsigned char* data = nullptr;
     int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size)) {
-        Debug::LogError("Navigation bake: tile (" + std::to_string(tx) + ", " + std::to_string(tz) +
-                        ") could not be made into navigation data");
+        ctx.errors.push_back("Navigation bake: tile (" + std::to_string(tx) + ", " + std::to_string(tz) +
+                             ") could not be made into navigation data");
         return false;
     }
     out.assign(data, data + size);
     dtFree(data);
     polyCount = pmesh->npolys;
     return true;
+}
+
+void Report(const NavMeshBakeOptions& options, LogType type, std::string line)
+{
+    if (options.report) {
+        options.report->emplace_back(type, std::move(line));
+    } else if (type == LogType::Error) {
+        Debug::LogError(line);
+    } else {
+        Debug::LogWarning(line);
+    }
 }
 
 }  // namespace
@@ -192,12 +223,13 @@ void NavMeshDeleter::operator()(dtNavMesh* mesh) const noexcept
     dtFreeNavMesh(mesh);
 }
 
-NavMeshTiles NavMeshBaker::Bake(const NavMeshGeometry& geometry, const NavMeshBuildSettings& requested)
+NavMeshTiles NavMeshBaker::Bake(const NavMeshGeometry& geometry, const NavMeshBuildSettings& requested,
+                                const NavMeshBakeOptions& options)
 {
     NavMeshTiles result;
     std::string problems;
     const NavMeshBuildSettings settings = requested.Sanitized(&problems);
-    if (!problems.empty()) Debug::LogWarning("Navigation bake settings out of range: " + problems);
+    if (!problems.empty()) Report(options, LogType::Warning, "Navigation bake settings out of range: " + problems);
     if (geometry.empty()) return result;
 
     TileGrid grid;
@@ -230,9 +262,9 @@ NavMeshTiles NavMeshBaker::Bake(const NavMeshGeometry& geometry, const NavMeshBu
     cfg.detailSampleMaxError = cfg.ch * kDetailMaxErrorCells;
 
     if ((grid.bmax[1] - grid.bmin[1]) / cfg.ch > static_cast<float>(RC_SPAN_MAX_HEIGHT)) {
-        Debug::LogError("Navigation bake: the scene is " + std::to_string(grid.bmax[1] - grid.bmin[1]) +
-                        " m tall, more than a cell height of " + std::to_string(cfg.ch) +
-                        " m can span; no navigation mesh");
+        Report(options, LogType::Error,
+               "Navigation bake: the scene is " + std::to_string(grid.bmax[1] - grid.bmin[1]) +
+                   " m tall, more than a cell height of " + std::to_string(cfg.ch) + " m can span; no navigation mesh");
         return result;
     }
 
@@ -253,8 +285,9 @@ NavMeshTiles NavMeshBaker::Bake(const NavMeshGeometry& geometry, const NavMeshBu
     grid.borderWorld = static_cast<float>(cfg.borderSize) * cfg.cs;
     const int polyBits = kRefBits - tileBits;
     if (polyBits < 8) {
-        Debug::LogError("Navigation bake: the scene needs " + std::to_string(grid.width * grid.height) +
-                        " tiles, more than one navigation mesh can address; no navigation mesh");
+        Report(options, LogType::Error,
+               "Navigation bake: the scene needs " + std::to_string(grid.width * grid.height) +
+                   " tiles, more than one navigation mesh can address; no navigation mesh");
         return result;
     }
 
@@ -290,35 +323,114 @@ NavMeshTiles NavMeshBaker::Bake(const NavMeshGeometry& geometry, const NavMeshBu
         }
     }
 
-    BakeContext ctx;
-    int maxPolys = 0;
+    const int idPolys = 1 << polyBits;
+    const int budget = options.maxTilePolys > 0 ? std::min(options.maxTilePolys, idPolys) : idPolys;
+
+    // What every tile's bake reads besides its triangles.
+    Fnv gridKey;
+    gridKey.Mix(ContentHash(NavMeshGeometry{}, settings));
+    gridKey.Mix(grid.bmin);
+    gridKey.Mix(grid.bmax);
+    gridKey.Mix(grid.tileWorld);
+    gridKey.Mix(tileCells);
+    gridKey.Mix(budget);
+
+    struct TileBake {
+        int x = 0, z = 0;
+        uint64_t input = 0;
+        std::vector<unsigned char> blob;
+        std::vector<std::pair<LogType, std::string>> report;
+    };
+    std::vector<TileBake> jobs;
     for (int z = 0; z < grid.height; ++z) {
         for (int x = 0; x < grid.width; ++x) {
             const auto& triangles = perTile[static_cast<size_t>(z * grid.width + x)];
             if (triangles.empty()) continue;
-            std::vector<unsigned char> blob;
-            int polys = 0;
-            if (!BuildTile(ctx, grid, x, z, geometry, triangles, areas, settings, blob, polys)) {
-                Debug::LogError("Navigation bake: tile (" + std::to_string(x) + ", " + std::to_string(z) +
-                                ") failed; agents cannot walk there");
-                continue;
+            TileBake job;
+            job.x = x;
+            job.z = z;
+            Fnv key = gridKey;
+            key.Mix(x);
+            key.Mix(z);
+            for (int t : triangles) {
+                for (int k = 0; k < 3; ++k)
+                    key.Mix(v + 3 * geometry.triangles[static_cast<size_t>(3 * t + k)], 3 * sizeof(float));
+                key.Mix(areas[static_cast<size_t>(t)]);
             }
-            if (blob.empty()) continue;
-            // One tile too detailed for its polygon ids loses that tile, not the whole mesh.
-            if (polys > (1 << polyBits)) {
-                Debug::LogError("Navigation bake: tile (" + std::to_string(x) + ", " + std::to_string(z) +
-                                ") has " + std::to_string(polys) + " polygons, more than its ids allow (" +
-                                std::to_string(1 << polyBits) + "); agents cannot walk there");
-                continue;
-            }
-            maxPolys = std::max(maxPolys, polys);
-            result.tiles.push_back(std::move(blob));
+            job.input = key.h;
+            jobs.push_back(std::move(job));
         }
+    }
+
+    // Tiles an earlier bake made from the very same input.
+    std::vector<const std::vector<unsigned char>*> kept(jobs.size(), nullptr);
+    if (const NavMeshTiles* previous = options.previous) {
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            for (size_t i = 0; i < previous->inputs.size() && i < previous->tiles.size(); ++i) {
+                if (previous->inputs[i] == jobs[j].input) {
+                    kept[j] = &previous->tiles[i];
+                    break;
+                }
+            }
+        }
+    }
+
+    auto bakeOne = [&](TileBake& job) {
+        BakeContext ctx;
+        int polys = 0;
+        const auto& triangles = perTile[static_cast<size_t>(job.z * grid.width + job.x)];
+        const std::string tile = "tile (" + std::to_string(job.x) + ", " + std::to_string(job.z) + ")";
+        const bool built = BuildTile(ctx, grid, job.x, job.z, geometry, triangles, areas, settings, job.blob, polys);
+        for (std::string& e : ctx.errors)
+            job.report.emplace_back(LogType::Error, std::move(e));
+        if (!built) {
+            job.blob.clear();
+            job.report.emplace_back(LogType::Error, "Navigation bake: " + tile + " failed; agents cannot walk there");
+        } else if (!job.blob.empty() && polys > budget) {
+            // One tile too detailed loses that tile, not the whole mesh.
+            job.report.emplace_back(LogType::Error, "Navigation bake: " + tile + " has " + std::to_string(polys) +
+                                                        " polygons, more than a tile may hold (" +
+                                                        std::to_string(budget) + "); agents cannot walk there");
+            job.blob.clear();
+        }
+    };
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t j = next++; j < jobs.size(); j = next++) {
+            if (options.cancel && options.cancel->load()) return;
+            if (kept[j]) {
+                jobs[j].blob = *kept[j];
+            } else {
+                bakeOne(jobs[j]);
+            }
+        }
+    };
+    size_t fresh = 0;
+    for (const auto* k : kept)
+        fresh += k ? 0 : 1;
+    const size_t helpers = std::min(fresh, static_cast<size_t>(std::max(options.threads, 1))) - (fresh > 0 ? 1 : 0);
+    {
+        std::vector<std::thread> threads;
+        threads.reserve(helpers);
+        for (size_t i = 0; i < helpers; ++i)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads)
+            t.join();
+    }
+    if (options.cancel && options.cancel->load()) return result;
+
+    for (TileBake& job : jobs) {
+        for (auto& [type, line] : job.report)
+            Report(options, type, std::move(line));
+        if (job.blob.empty()) continue;
+        result.tiles.push_back(std::move(job.blob));
+        result.inputs.push_back(job.input);
     }
     result.origin = {grid.bmin[0], grid.bmin[1], grid.bmin[2]};
     result.tileWidth = grid.tileWorld;
     result.maxTiles = grid.width * grid.height;
-    result.maxPolys = 1 << polyBits;
+    result.maxPolys = idPolys;
     return result;
 }
 
@@ -355,16 +467,10 @@ NavMeshHandle NavMeshBaker::Assemble(const NavMeshTiles& tiles)
 
 uint64_t NavMeshBaker::ContentHash(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings)
 {
-    // FNV-1a over the bytes that decide the bake, with the tiling constants
-    // in front so that a change of those invalidates old hashes too.
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) {
-            h ^= p[i];
-            h *= 1099511628211ull;
-        }
-    };
+    // Over the bytes that decide the bake, with the tiling constants in
+    // front so that a change of those invalidates old hashes too.
+    Fnv fnv;
+    auto mix = [&fnv](const void* data, size_t size) { fnv.Mix(data, size); };
     const int32_t constants[] = {
         3, kTileCells, kMinRegionCells, kMergeRegionCells, DT_VERTS_PER_POLYGON, DT_NAVMESH_VERSION};
     mix(constants, sizeof(constants));
@@ -376,7 +482,7 @@ uint64_t NavMeshBaker::ContentHash(const NavMeshGeometry& geometry, const NavMes
     mix(geometry.vertices.data(), geometry.vertices.size() * sizeof(float));
     mix(geometry.triangles.data(), geometry.triangles.size() * sizeof(int));
     mix(geometry.walkable.data(), geometry.walkable.size());
-    return h;
+    return fnv.h;
 }
 
 }  // namespace sq

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/core/Debug.h"
 #include "platform/core/Vector3.h"
 
 class dtNavMesh;
@@ -21,8 +25,26 @@ struct NavMeshTiles {
     int32_t maxTiles = 0;
     int32_t maxPolys = 0;  // per tile
     std::vector<std::vector<unsigned char>> tiles;
+    // Per tile: a hash of everything its bake read (the grid, the settings and
+    // the triangles that touch it), so a later bake can keep what is unchanged.
+    std::vector<uint64_t> inputs;
 
     bool empty() const { return tiles.empty(); }
+};
+
+// How a bake runs. None of these change what it makes.
+struct NavMeshBakeOptions {
+    int threads = 1;  // tiles baked at once (the calling thread is one of them)
+    // An earlier bake: a tile whose input is unchanged is taken from it, not baked again.
+    const NavMeshTiles* previous = nullptr;
+    // Polygons one tile may hold; a tile with more is left out (the rest of
+    // the mesh stands). 0: as many as the tile grid's polygon ids allow.
+    int maxTilePolys = 0;
+    // Checked between tiles; once set, the bake stops and its result is to be dropped.
+    const std::atomic<bool>* cancel = nullptr;
+    // When given, what the bake has to report goes here, in tile order,
+    // instead of to the log (a bake on a worker thread; the log is the main thread's).
+    std::vector<std::pair<LogType, std::string>>* report = nullptr;
 };
 
 struct NavMeshDeleter {
@@ -35,7 +57,10 @@ using NavMeshHandle = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
 // make polygons and their height detail.
 class NavMeshBaker {
 public:
-    static NavMeshTiles Bake(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings);
+    // Tiles are baked in parallel as `options` allow; the result is the same
+    // byte for byte however many threads bake it.
+    static NavMeshTiles Bake(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings,
+                             const NavMeshBakeOptions& options = {});
     // The queryable mesh; null (with an error logged) if the tiles do not fit together.
     static NavMeshHandle Assemble(const NavMeshTiles& tiles);
     // Identifies what a bake depends on: the triangles and the settings.

@@ -18,10 +18,10 @@ namespace {
 
 // File layout, native byte order (the file never leaves the machine that wrote it):
 //   magic "SQNM", version, content hash, origin xyz, tile width, max tiles,
-//   max polygons per tile, tile count, then each tile as size + bytes, and
-//   last a checksum of everything before it.
+//   max polygons per tile, tile count, then each tile as the hash of its
+//   input, size and bytes, and last a checksum of everything before it.
 constexpr char kMagic[4] = {'S', 'Q', 'N', 'M'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr const char* kSuffix = ".navmesh";
 
 std::string& Directory()
@@ -79,36 +79,41 @@ private:
     size_t at_ = 0;
 };
 
-bool Parse(std::string_view bytes, uint64_t hash, NavMeshTiles& out)
+enum class ParseResult { Read, Damaged, OtherVersion };
+
+ParseResult Parse(std::string_view bytes, uint64_t hash, NavMeshTiles& out)
 {
-    if (bytes.size() < sizeof(uint64_t)) return false;
+    constexpr ParseResult kDamaged = ParseResult::Damaged;
+    if (bytes.size() < sizeof(uint64_t)) return kDamaged;
     const std::string_view body = bytes.substr(0, bytes.size() - sizeof(uint64_t));
     uint64_t stored = 0;
     std::memcpy(&stored, bytes.data() + body.size(), sizeof(stored));
-    if (stored != Checksum(body)) return false;
+    if (stored != Checksum(body)) return kDamaged;
 
     Reader r(body);
     char magic[4];
     uint32_t version = 0, count = 0;
     uint64_t fileHash = 0;
     NavMeshTiles tiles;
-    if (!r.Get(magic) || std::memcmp(magic, kMagic, 4) != 0 || !r.Get(version) || version != kVersion)
-        return false;
-    if (!r.Get(fileHash) || fileHash != hash) return false;
+    if (!r.Get(magic) || std::memcmp(magic, kMagic, 4) != 0 || !r.Get(version)) return kDamaged;
+    // Written by an older build of the game: sound, but not what this one reads.
+    if (version != kVersion) return ParseResult::OtherVersion;
+    if (!r.Get(fileHash) || fileHash != hash) return kDamaged;
     if (!r.Get(tiles.origin.x) || !r.Get(tiles.origin.y) || !r.Get(tiles.origin.z) ||
         !r.Get(tiles.tileWidth) || !r.Get(tiles.maxTiles) || !r.Get(tiles.maxPolys) || !r.Get(count)) {
-        return false;
+        return kDamaged;
     }
     if (tiles.maxTiles <= 0 || tiles.maxPolys <= 0 || count > static_cast<uint32_t>(tiles.maxTiles))
-        return false;
+        return kDamaged;
     tiles.tiles.resize(count);
-    for (auto& tile : tiles.tiles) {
+    tiles.inputs.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
         uint32_t size = 0;
-        if (!r.Get(size) || !r.Take(size, tile)) return false;
+        if (!r.Get(tiles.inputs[i]) || !r.Get(size) || !r.Take(size, tiles.tiles[i])) return kDamaged;
     }
-    if (r.left() != 0) return false;
+    if (r.left() != 0) return kDamaged;
     out = std::move(tiles);
-    return true;
+    return ParseResult::Read;
 }
 
 void Prune()
@@ -151,11 +156,17 @@ bool NavMeshCache::Load(uint64_t hash, NavMeshTiles& out)
         Debug::LogWarning("Navigation cache: " + error + "; baking instead");
         return false;
     }
-    if (!Parse(bytes, hash, out)) {
-        Debug::LogWarning("Navigation cache: " + path +
-                          " is damaged; it is removed and the mesh baked again");
-        FileSystem::Delete(path);
-        return false;
+    switch (Parse(bytes, hash, out)) {
+        case ParseResult::Read:
+            break;
+        case ParseResult::OtherVersion:
+            Debug::Log("Navigation cache: " + path + " is from another version of the game; the mesh is baked again");
+            FileSystem::Delete(path);
+            return false;
+        case ParseResult::Damaged:
+            Debug::LogWarning("Navigation cache: " + path + " is damaged; it is removed and the mesh baked again");
+            FileSystem::Delete(path);
+            return false;
     }
     // The file's time is its last use: pruning keeps the meshes still loaded,
     // not the ones written last.
@@ -175,7 +186,7 @@ void NavMeshCache::Store(uint64_t hash, const NavMeshTiles& tiles)
     std::string bytes;
     size_t total = 64;
     for (const auto& t : tiles.tiles)
-        total += t.size() + sizeof(uint32_t);
+        total += t.size() + sizeof(uint32_t) + sizeof(uint64_t);
     bytes.reserve(total);
     bytes.append(kMagic, 4);
     Put(bytes, kVersion);
@@ -187,7 +198,9 @@ void NavMeshCache::Store(uint64_t hash, const NavMeshTiles& tiles)
     Put(bytes, tiles.maxTiles);
     Put(bytes, tiles.maxPolys);
     Put(bytes, static_cast<uint32_t>(tiles.tiles.size()));
-    for (const auto& t : tiles.tiles) {
+    for (size_t i = 0; i < tiles.tiles.size(); ++i) {
+        const auto& t = tiles.tiles[i];
+        Put(bytes, i < tiles.inputs.size() ? tiles.inputs[i] : uint64_t{0});
         Put(bytes, static_cast<uint32_t>(t.size()));
         bytes.append(reinterpret_cast<const char*>(t.data()), t.size());
     }

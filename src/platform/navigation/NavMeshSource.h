@@ -20,8 +20,9 @@ void ReflectEnum(EnumReflector& r, NavMeshSourceShape*);
 // Marks its object's geometry as static input of the navigation mesh: ground
 // to walk on, or an obstacle to walk around. Shapes are in the object's local
 // space; the world transform is applied when the mesh is baked. Enabling or
-// disabling a source re-bakes the mesh at the next frame; moving one does not
-// (static geometry), NavMeshSurface::BuildNavMesh() does.
+// disabling a source during play re-bakes the tiles it touches on a worker
+// thread, in place a few frames later; moving one does not (static
+// geometry), NavMeshSurface::BuildNavMesh() does.
 class NavMeshSource final : public Component {
 public:
     static void Reflect(Reflector& r);

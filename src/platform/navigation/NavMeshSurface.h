@@ -7,13 +7,11 @@ namespace sq {
 
 class Reflector;
 
-// The bake settings of the scene's navigation mesh. The mesh is baked lazily,
-// by the navigation world, the first time it is needed after the set of
-// enabled sources changed: when the first agent asks for a path, or before
-// agents move in the frame's navigation step, whichever comes first. That is
-// how a scene's mesh is ready in its first frame whatever order its objects
-// start in. Without any surface the world bakes with default settings; with
-// several, the first enabled one counts.
+// The bake settings of the scene's navigation mesh. A loaded scene's mesh is
+// baked as part of the load, so it is there in the scene's first frame; a
+// source enabled or disabled during play is baked on a worker thread and in
+// place a few frames later. Without any surface the world bakes with default
+// settings; with several, the first enabled one counts.
 class NavMeshSurface final : public Component {
 public:
     static void Reflect(Reflector& r);

@@ -1,13 +1,19 @@
 #include "platform/navigation/NavigationWorld.h"
 
+#include <DetourAlloc.h>
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <future>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Debug.h"
@@ -66,6 +72,9 @@ constexpr float kQueueDiameters = 4.0f;
 constexpr float kTurnMinSpeedSqr = 1e-4f;
 // Squared cosine of the angle (about 0.02 degrees) within which an agent already faces its way.
 constexpr float kFacingCosSqr = 0.9999999f;
+// Navigation steps between a change of the sources during play and its mesh
+// going in place (0.1 s at 60 frames a second): the worker's time to bake it.
+constexpr uint32_t kRebakeSteps = 6;
 
 struct QueryFree {
     void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
@@ -200,7 +209,59 @@ struct NavigationWorld::Impl {
 
     // --- Mesh -----------------------------------------------------------
 
-    void Install(NavMeshHandle newMesh, uint64_t hash, int tileCount)
+    // The mesh follows the enabled sources. A scene load bakes it as part of
+    // the load (LoadWork); a world put together by hand gets it when first
+    // needed; a change during play (a crate broken) is baked on a worker
+    // thread from what is unchanged plus the tiles that changed, and goes in
+    // place a fixed number of navigation steps later, so that a replayed run
+    // changes its mesh on the same frame however fast the machine is.
+    struct Rebake {
+        std::future<NavMeshTiles> tiles;
+        uint64_t hash = 0;
+        uint32_t due = 0;  // the navigation step at which it goes in place
+        std::atomic<bool> cancel{false};
+        std::vector<std::pair<LogType, std::string>> report;
+    };
+    std::unique_ptr<Rebake> rebake;
+    // The tiles of the mesh in place, for the next bake to keep what is unchanged.
+    std::shared_ptr<const NavMeshTiles> current;
+    // From a scene's teardown to the end of the next one's load (LoadWork):
+    // what needs the mesh meanwhile is part of the load and bakes at once.
+    bool loading = false;
+    // A mesh was put in place outside a load: changes from now on are play's.
+    bool settled = false;
+    uint32_t advances = 0;  // navigation steps taken, time standing still included
+
+    ~Impl() { DropRebake(); }
+
+    void DropRebake()
+    {
+        if (!rebake) return;
+        rebake->cancel = true;
+        rebake->tiles.wait();
+        rebake.reset();
+    }
+
+    void Gather(NavMeshGeometry& geometry) const
+    {
+        for (NavMeshSource* s : sources)
+            s->AppendGeometry(geometry);
+    }
+
+    void SetBounds()
+    {
+        const dtNavMesh& m = *mesh;
+        dtVset(boundsMin, 1e30f, 1e30f, 1e30f);
+        dtVset(boundsMax, -1e30f, -1e30f, -1e30f);
+        for (int i = 0; i < m.getMaxTiles(); ++i) {
+            const dtMeshTile* tile = m.getTile(i);
+            if (!tile || !tile->header) continue;
+            dtVmin(boundsMin, tile->header->bmin);
+            dtVmax(boundsMax, tile->header->bmax);
+        }
+    }
+
+    void Install(NavMeshHandle newMesh, uint64_t hash, std::shared_ptr<const NavMeshTiles> made)
     {
         crowd.reset();
         crowdCapacity = 0;
@@ -210,7 +271,8 @@ struct NavigationWorld::Impl {
         meshHashValid = true;
         ++meshVersion;
         ++bakes;
-        tiles = mesh ? tileCount : 0;
+        tiles = mesh ? static_cast<int>(made->tiles.size()) : 0;
+        current = mesh ? std::move(made) : nullptr;
         for (NavMeshAgent* a : agents) {
             a->crowdIndex_ = -1;
             a->arrived_ = false;
@@ -222,41 +284,152 @@ struct NavigationWorld::Impl {
             Debug::LogError("Navigation mesh: no memory for path queries; agents stay put");
             query.reset();
             mesh.reset();
+            current.reset();
             return;
         }
-        const dtNavMesh& m = *mesh;
-        dtVset(boundsMin, 1e30f, 1e30f, 1e30f);
-        dtVset(boundsMax, -1e30f, -1e30f, -1e30f);
-        for (int i = 0; i < m.getMaxTiles(); ++i) {
-            const dtMeshTile* tile = m.getTile(i);
-            if (!tile || !tile->header) continue;
-            dtVmin(boundsMin, tile->header->bmin);
-            dtVmax(boundsMax, tile->header->bmax);
-        }
+        SetBounds();
         for (NavMeshAgent* a : agents) {
             if (Place(*a) && a->wantsPath_) RequestPath(*a, a->requested_);
         }
     }
 
-    void BakeFrom(const NavMeshBuildSettings& requested)
+    // Bakes at once, reading the cache first and baking the tiles in parallel
+    // (a load, or a bake asked for by name).
+    void BakeNow(const NavMeshBuildSettings& requested)
     {
+        DropRebake();
+        settled = settled || !loading;
         NavMeshGeometry geometry;
-        for (NavMeshSource* s : sources)
-            s->AppendGeometry(geometry);
-        const NavMeshBuildSettings settings = requested.Sanitized(nullptr);
-        const uint64_t hash = NavMeshBaker::ContentHash(geometry, settings);
+        Gather(geometry);
+        const uint64_t hash = NavMeshBaker::ContentHash(geometry, requested.Sanitized(nullptr));
         // The same triangles with the same settings make the same mesh: a
         // source switched off and on again costs nothing.
         if (meshHashValid && hash == meshHash) return;
-        NavMeshTiles tiles;
+        auto made = std::make_shared<NavMeshTiles>();
         NavMeshHandle assembled;
-        if (NavMeshCache::Load(hash, tiles)) assembled = NavMeshBaker::Assemble(tiles);
+        if (NavMeshCache::Load(hash, *made)) assembled = NavMeshBaker::Assemble(*made);
         if (!assembled) {
-            tiles = NavMeshBaker::Bake(geometry, requested);
-            assembled = NavMeshBaker::Assemble(tiles);
-            if (assembled) NavMeshCache::Store(hash, tiles);
+            NavMeshBakeOptions options;
+            options.threads = LoadThreads();
+            options.previous = current.get();
+            *made = NavMeshBaker::Bake(geometry, requested, options);
+            assembled = NavMeshBaker::Assemble(*made);
+            if (assembled) NavMeshCache::Store(hash, *made);
         }
-        Install(std::move(assembled), hash, static_cast<int>(tiles.tiles.size()));
+        Install(std::move(assembled), hash, std::move(made));
+    }
+
+    static int LoadThreads()
+    {
+        // The load waits for the bake, so it may have the cores; a phone has
+        // four fast ones at most.
+        return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    }
+
+    // A change during play: the triangles are gathered now (they are read
+    // from transforms), the rest happens on a worker thread. Neither the cache
+    // is read nor written: a mesh with a crate broken is not what a load asks for.
+    void StartRebake()
+    {
+        auto job = std::make_unique<Rebake>();
+        // A change on top of one still on its way keeps that one's step, so
+        // that changes every frame cannot hold the mesh back for ever.
+        job->due = rebake ? rebake->due : advances + kRebakeSteps;
+        DropRebake();
+        NavMeshGeometry geometry;
+        Gather(geometry);
+        Rebake* r = job.get();
+        job->tiles = std::async(std::launch::async,
+                                [r, previous = current, geometry = std::move(geometry), settings = CurrentSettings()] {
+                                    r->hash = NavMeshBaker::ContentHash(geometry, settings.Sanitized(nullptr));
+                                    NavMeshBakeOptions options;
+                                    options.previous = previous.get();
+                                    options.cancel = &r->cancel;
+                                    options.report = &r->report;
+                                    return NavMeshBaker::Bake(geometry, settings, options);
+                                });
+        rebake = std::move(job);
+    }
+
+    void FinishRebake()
+    {
+        std::unique_ptr<Rebake> done = std::move(rebake);
+        NavMeshTiles made = done->tiles.get();
+        for (auto& [type, line] : done->report) {
+            if (type == LogType::Error) {
+                Debug::LogError(line);
+            } else {
+                Debug::LogWarning(line);
+            }
+        }
+        if (meshHashValid && done->hash == meshHash) return;
+        Patch(std::make_shared<NavMeshTiles>(std::move(made)), done->hash);
+    }
+
+    // Puts a rebake in place by swapping only the tiles that changed, so
+    // agents elsewhere keep their paths; the crowd re-plans the ones whose
+    // way ran over a swapped tile. A new tile grid takes a whole new mesh.
+    void Patch(std::shared_ptr<const NavMeshTiles> made, uint64_t hash)
+    {
+        const bool sameGrid = mesh && current && current->origin == made->origin &&
+                              current->tileWidth == made->tileWidth && current->maxTiles == made->maxTiles &&
+                              current->maxPolys == made->maxPolys;
+        if (!sameGrid) {
+            Rebuild(std::move(made), hash);
+            return;
+        }
+        auto at = [](const std::vector<unsigned char>& blob) {
+            const auto* header = reinterpret_cast<const dtMeshHeader*>(blob.data());
+            return std::pair<int, int>(header->x, header->y);
+        };
+        auto has = [](const std::vector<uint64_t>& list, uint64_t key) {
+            return std::find(list.begin(), list.end(), key) != list.end();
+        };
+        std::vector<std::pair<int, int>> changed;
+        for (size_t i = 0; i < current->tiles.size(); ++i) {
+            if (!has(made->inputs, current->inputs[i])) changed.push_back(at(current->tiles[i]));
+        }
+        for (size_t i = 0; i < made->tiles.size(); ++i) {
+            if (!has(current->inputs, made->inputs[i])) changed.push_back(at(made->tiles[i]));
+        }
+        for (const auto& [x, z] : changed) {
+            if (const dtTileRef ref = mesh->getTileRefAt(x, z, 0)) mesh->removeTile(ref, nullptr, nullptr);
+        }
+        for (const auto& blob : made->tiles) {
+            if (std::find(changed.begin(), changed.end(), at(blob)) == changed.end()) continue;
+            auto* data = static_cast<unsigned char*>(dtAlloc(blob.size(), DT_ALLOC_PERM));
+            if (data) std::memcpy(data, blob.data(), blob.size());
+            if (!data || dtStatusFailed(mesh->addTile(data, static_cast<int>(blob.size()), DT_TILE_FREE_DATA, 0,
+                                                      nullptr))) {
+                dtFree(data);
+                Debug::LogError("Navigation mesh: a changed tile does not fit the mesh; the mesh is rebuilt");
+                Rebuild(std::move(made), hash);
+                return;
+            }
+        }
+        meshHash = hash;
+        ++meshVersion;
+        ++bakes;
+        tiles = static_cast<int>(made->tiles.size());
+        current = std::move(made);
+        SetBounds();
+    }
+
+    void Rebuild(std::shared_ptr<const NavMeshTiles> made, uint64_t hash)
+    {
+        NavMeshHandle assembled = NavMeshBaker::Assemble(*made);
+        Install(std::move(assembled), hash, std::move(made));
+    }
+
+    void Refresh()
+    {
+        if (!dirty) return;
+        dirty = false;
+        if (loading || !settled) {
+            BakeNow(CurrentSettings());
+        } else {
+            StartRebake();
+        }
     }
 
     NavMeshBuildSettings CurrentSettings()
@@ -675,10 +848,24 @@ NavigationWorld* NavigationWorld::Existing()
     return engine ? dynamic_cast<NavigationWorld*>(engine->subsystem(SubsystemSlot::Navigation)) : nullptr;
 }
 
+float NavigationWorld::LoadWork()
+{
+    Impl& w = *impl_;
+    w.loading = false;
+    if (w.dirty || w.rebake) {
+        w.dirty = false;
+        w.BakeNow(w.CurrentSettings());
+    }
+    w.settled = true;
+    return 1;
+}
+
 void NavigationWorld::Advance(float dt, float /*unscaledDt*/)
 {
     Impl& w = *impl_;
+    ++w.advances;
     EnsureMesh();
+    if (w.rebake && w.advances >= w.rebake->due) w.FinishRebake();
     if (!w.mesh) return;
     for (NavMeshAgent* a : w.agents) {
         if (a->crowdIndex_ < 0 && w.Place(*a) && a->wantsPath_) w.RequestPath(*a, a->requested_);
@@ -706,7 +893,10 @@ void NavigationWorld::Advance(float dt, float /*unscaledDt*/)
 
 void NavigationWorld::SceneUnloaded()
 {
+    impl_->DropRebake();
     impl_->dirty = true;
+    impl_->loading = true;
+    impl_->settled = false;
 }
 
 void NavigationWorld::AddSource(NavMeshSource& source)
@@ -753,15 +943,13 @@ void NavigationWorld::RemoveAgent(NavMeshAgent& agent)
 void NavigationWorld::Bake(const NavMeshBuildSettings& settings)
 {
     impl_->dirty = false;
-    impl_->BakeFrom(settings);
+    impl_->BakeNow(settings);
 }
 
 void NavigationWorld::EnsureMesh()
 {
     Impl& w = *impl_;
-    if (!w.dirty) return;
-    w.dirty = false;
-    w.BakeFrom(w.CurrentSettings());
+    w.Refresh();
 }
 
 bool NavigationWorld::hasMesh() const

@@ -27,9 +27,12 @@ public:
     // The installed one, or null (while the engine shuts down, nothing new is made).
     static NavigationWorld* Existing();
 
-    // Bakes if due, then moves and turns every agent by dt of game time.
+    // Puts a mesh changed during play in place when it is due, then moves and
+    // turns every agent by dt of game time.
     void Advance(float dt, float unscaledDt) override;
     void SceneUnloaded() override;
+    // A loaded scene's mesh is baked (or read from the cache) here, as part of its load.
+    float LoadWork() override;
 
     void AddSource(NavMeshSource& source);
     void RemoveSource(NavMeshSource& source);
@@ -40,7 +43,10 @@ public:
 
     // Bakes now from the enabled sources; agents are put back where they stand.
     void Bake(const NavMeshBuildSettings& settings);
-    // Bakes if the set of enabled sources or surfaces changed since the last bake.
+    // Follows a change of the enabled sources or surfaces: with no mesh in
+    // place since the scenes changed (a world put together by hand, not
+    // loaded) it bakes at once; otherwise it starts a bake on a worker thread
+    // that goes in place a few navigation steps later.
     void EnsureMesh();
     bool hasMesh() const;
     // Meshes put in place, baked or read from the cache (a bake of unchanged

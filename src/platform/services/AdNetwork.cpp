@@ -76,6 +76,13 @@ void AdNetwork::Banners(std::vector<AdBanner>& out)
     services->ads().Banners(out, services->display.width, services->display.height);
 }
 
+bool AdNetwork::HandleBannerPointer(Vector2 position)
+{
+    PlatformServices* services = PlatformServices::live();
+    if (!services || !services->adsStarted()) return false;
+    return services->ads().TapBannerAt(position, services->display.width, services->display.height);
+}
+
 bool AdNetwork::HandleOverlayPointer(Vector2 position)
 {
     const auto o = overlay();

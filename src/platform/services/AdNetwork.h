@@ -53,6 +53,10 @@ public:
     // ad SDK runs. `out` is cleared first and keeps its storage.
     static void Banners(std::vector<AdBanner>& out);
 
+    // A pointer press at `position` on a banner opens its page (true); a
+    // press anywhere else is the game's (false).
+    static bool HandleBannerPointer(Vector2 position);
+
     // A pointer press at `position` while an overlay shows: the overlay takes
     // it (true); on the close button, once shown, it closes the ad.
     static bool HandleOverlayPointer(Vector2 position);

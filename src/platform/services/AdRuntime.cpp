@@ -455,15 +455,33 @@ bool AdRuntime::TapBanner()
     if (fullScreen_ != 0) return false;
     for (auto& [id, s] : slots_) {
         if (s.kind != AdKind::Banner || !s.visible || s.state != State::Loaded) continue;
-        s.state = State::Showing;
-        s.shownAt = Now();
-        fullScreen_ = id;
-        ++services_.display.overlays;
-        const uint64_t bannerId = id;
-        At(Now(), [this, bannerId] { Present(bannerId); });
+        OpenBanner(id, s);
         return true;
     }
     return false;
+}
+
+bool AdRuntime::TapBannerAt(Vector2 position, int width, int height)
+{
+    if (fullScreen_ != 0) return false;
+    // The newest banner lies on top of older ones.
+    for (auto it = slots_.rbegin(); it != slots_.rend(); ++it) {
+        Slot& s = it->second;
+        if (s.kind != AdKind::Banner || !s.visible || s.state != State::Loaded) continue;
+        if (!AdBanner::Place(s.size, s.position, width, height).Contains(position)) continue;
+        OpenBanner(it->first, s);
+        return true;
+    }
+    return false;
+}
+
+void AdRuntime::OpenBanner(uint64_t id, Slot& s)
+{
+    s.state = State::Showing;
+    s.shownAt = Now();
+    fullScreen_ = id;
+    ++services_.display.overlays;
+    At(Now(), [this, id] { Present(id); });
 }
 
 bool AdRuntime::FullScreen(Showing& out) const

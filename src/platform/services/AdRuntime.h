@@ -85,6 +85,9 @@ public:
     // end first, so it pays before it closes.
     bool CloseFullScreen(bool watched);
     bool TapBanner();
+    // Taps the topmost visible loaded banner at `position` on a screen of
+    // `width` x `height` pixels; false if none is there.
+    bool TapBannerAt(Vector2 position, int width, int height);
     struct Showing {
         AdKind kind;
         std::string adUnitId;
@@ -129,6 +132,7 @@ private:
     void Grant(uint64_t id);
     void Close(uint64_t id);
     void ReportBannerImpression(uint64_t id);
+    void OpenBanner(uint64_t id, Slot& s);
 
     PlatformServices& services_;
     SimulatedAdNetwork network_;

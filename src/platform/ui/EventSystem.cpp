@@ -228,9 +228,12 @@ void EventSystem::RouteInput()
         for (const Touch& t : in.touches())
             if (t.phase == TouchPhase::Began) AdNetwork::HandleOverlayPointer(t.position);
     } else {
+        // A banner lies over the game: a press on it opens its page and
+        // reaches no control under it.
         if (mouseSeen_) {
+            const bool onBanner = down && AdNetwork::HandleBannerPointer(mouse);
             Step(PointerFor(PointerEventData::kMousePointer),
-                 {.position = mouse, .down = down, .up = up, .hoverWhileUp = true});
+                 {.position = mouse, .down = down && !onBanner, .up = up, .hoverWhileUp = true});
         }
         // A finger that lifted and touched again between two frames comes as
         // two touches of one id, the end first: two steps, never one press.
@@ -240,7 +243,7 @@ void EventSystem::RouteInput()
                 case TouchPhase::Began:
                     // A finger id that begins again lets go of its old press first.
                     if (p.pressed) Cancel(p);
-                    Step(p, {.position = t.position, .down = true});
+                    Step(p, {.position = t.position, .down = !AdNetwork::HandleBannerPointer(t.position)});
                     break;
                 case TouchPhase::Moved:
                 case TouchPhase::Stationary:

@@ -18,6 +18,7 @@
 #include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/NavigationTypes.h"
+#include "platform/navigation/NavigationWorld.h"
 
 namespace sq {
 namespace {
@@ -397,6 +398,57 @@ TEST(NavMeshAgentDeterminismTest, SameInputsGiveTheSamePositions)
         EXPECT_EQ(first[i], second[i]) << "value " << i;
     // They did move: the crossing is not a standstill.
     EXPECT_GT(std::fabs(first[0] - 6.0f), 6.0f);
+}
+
+}  // namespace
+}  // namespace sq
+
+namespace sq {
+namespace {
+
+// A crate dropped on the way during play goes into the mesh by swapping the
+// tiles it touches: the walker three tiles off keeps its path, the one
+// whose way crosses the crate walks round it, and both arrive without a
+// warning. The ground is 64 m long, three tiles of 128 cells of 1/6 m.
+TEST(NavMeshAgentRebakeTest, AgentsKeepGoingWhileTheTilesUnderAChangeAreSwapped)
+{
+    Engine engine;
+    RegisterNavigationTypes();
+    GameObject& ground = GameObject::Create("Ground");
+    ground.transform().setPosition({0, -0.5f, 0});
+    auto& floor = ground.AddComponent<NavMeshSource>();
+    floor.size = {64, 1, 12};
+    NavMeshSource& crate = Crate(false);
+    crate.transform().setPosition({20, 1, 0});
+    crate.gameObject().SetActive(false);
+    NavMeshAgent& crossing = Walker({8, 0, 0});
+    NavMeshAgent& staying = Walker({-30, 0, 4});
+    engine.Frame(kDelta);
+    const int bakes = NavigationWorld::Get().bakeCount();
+    ASSERT_TRUE(crossing.SetDestination({30, 0, 0}));
+    ASSERT_TRUE(staying.SetDestination({-30, 0, -4}));
+    MemoryLogSink log;
+    Step(engine, 0.5f);
+
+    // At full speed (3.5 m/s) throughout: a mesh put in place anew would
+    // have put it down at rest to accelerate again.
+    crate.gameObject().SetActive(true);
+    float slowest = 1e9f;
+    Step(engine, 0.25f, [&] { slowest = std::min(slowest, staying.velocity().magnitude()); });
+    EXPECT_EQ(NavigationWorld::Get().bakeCount(), bakes + 1);
+    EXPECT_TRUE(staying.hasPath());
+    EXPECT_GT(slowest, 3.0f);
+
+    float closest = 1e9f;
+    Step(engine, 12.0f, [&] {
+        const Vector3 p = PositionOf(crossing);
+        const float dx = std::max(std::fabs(p.x - 20) - 2, 0.0f), dz = std::max(std::fabs(p.z) - 2, 0.0f);
+        closest = std::min(closest, std::sqrt(dx * dx + dz * dz));
+    });
+    EXPECT_GE(closest, kRadius - 1.5f * kCell);
+    EXPECT_LE(Vector3::Distance(PositionOf(crossing), {30, 0, 0}), crossing.stoppingDistance + 0.05f);
+    EXPECT_LE(Vector3::Distance(PositionOf(staying), {-30, 0, -4}), staying.stoppingDistance + 0.05f);
+    EXPECT_EQ(WarningsWith(log, "NavMeshAgent"), 0);
 }
 
 }  // namespace

@@ -17,11 +17,17 @@
 #include "platform/core/Engine.h"
 #include "platform/core/HeightField.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/navigation/NavMeshBaker.h"
 #include "platform/navigation/NavMeshCache.h"
+#include "platform/navigation/NavMeshBuildSettings.h"
+#include "platform/navigation/NavMeshGeometry.h"
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/NavigationWorld.h"
+#include "platform/reflect/TypeInfo.h"
 
 namespace sq {
 namespace {
@@ -124,10 +130,11 @@ TEST(NavMeshTest, EachShapeBakesWalkableGroundWhereItLies)
     }
 }
 
-// A level switched on after the scene loaded brings its obstacles into the
-// mesh at the next frame; a source toggled off and on again in between
-// changes nothing and costs no bake.
-TEST(NavMeshTest, RebakesWhenTheEnabledSourcesChange)
+// A level switched on during play brings its obstacles into the mesh six
+// frames after the frame that noticed it (baked meanwhile on a worker
+// thread; the same frame on every run), never in that frame; a source
+// toggled off and on again in between changes nothing and costs no bake.
+TEST(NavMeshTest, RebakesOffTheFrameAFixedNumberOfFramesAfterTheSourcesChange)
 {
     Engine engine;
     Source("Ground", NavMeshSourceShape::Box, {0, -0.5f, 0}).size = {20, 1, 20};
@@ -144,6 +151,12 @@ TEST(NavMeshTest, RebakesWhenTheEnabledSourcesChange)
     EXPECT_EQ(path.corners.size(), 2u);  // straight across
 
     crate.gameObject().SetActive(true);
+    for (int frame = 1; frame <= 6; ++frame) {
+        engine.Frame(kDelta);
+        ASSERT_EQ(world.bakeCount(), bakes) << "frame " << frame;
+        ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, path));
+        ASSERT_EQ(path.corners.size(), 2u) << "the old mesh serves until the new one is in place";
+    }
     engine.Frame(kDelta);
     EXPECT_EQ(world.bakeCount(), bakes + 1);
     ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, path));
@@ -155,8 +168,141 @@ TEST(NavMeshTest, RebakesWhenTheEnabledSourcesChange)
 
     crate.setEnabled(false);
     crate.setEnabled(true);
-    engine.Frame(kDelta);
+    for (int frame = 0; frame < 8; ++frame)
+        engine.Frame(kDelta);
     EXPECT_EQ(world.bakeCount(), bakes + 1);
+}
+
+// Marks, at its first Update, whether the scene's navigation mesh was already
+// there. Its Start switches on the ground, as a level director does.
+class MeshProbe final : public Component {
+public:
+    static void Reflect(Reflector&) {}
+    void Start() override
+    {
+        if (ground) ground->SetActive(true);
+    }
+    void Update() override
+    {
+        if (started >= 0) return;
+        started = Time::frameCount;
+        meshAtStart = NavigationWorld::Get().hasMesh();
+        bakesAtStart = NavigationWorld::Get().bakeCount();
+    }
+    Ref<GameObject> ground;
+    int started = -1;
+    bool meshAtStart = false;
+    int bakesAtStart = -1;
+};
+
+// A scene's mesh is baked by its load: a plain load and an asynchronous one
+// both have it, with what the scene's Starts switched on, before the scene's
+// first Update; the asynchronous operation is done in the frame the scene
+// arrives and no sooner, and no later frame bakes.
+TEST(NavMeshTest, ASceneLoadBakesItsMeshBeforeTheSceneRuns)
+{
+    Engine engine;
+    TypeRegistry::Register<MeshProbe>();
+    auto level = [](float crateX) {
+        return [crateX] {
+            NavMeshSource& ground = Source("Ground", NavMeshSourceShape::Box, {0, -0.5f, 0});
+            ground.size = {20, 1, 20};
+            ground.gameObject().SetActive(false);
+            Source("Crate", NavMeshSourceShape::Box, {crateX, 1, 0}).size = {2, 2, 2};
+            GameObject::Create("Probe").AddComponent<MeshProbe>().ground = &ground.gameObject();
+        };
+    };
+    SceneManager::SetBuildList({{"West", "", level(-4)}, {"East", "", level(4)}});
+    NavigationWorld& world = NavigationWorld::Get();
+
+    SceneManager::LoadScene("West");
+    engine.Frame(kDelta);
+    const MeshProbe* probe = GameObject::Find("Probe")->GetComponent<MeshProbe>();
+    EXPECT_EQ(probe->started, Time::frameCount);
+    EXPECT_TRUE(probe->meshAtStart);
+    const int bakes = probe->bakesAtStart;
+    for (int i = 0; i < 3; ++i)
+        engine.Frame(kDelta);
+    EXPECT_EQ(world.bakeCount(), bakes);
+    NavMeshHit hit;
+    EXPECT_FALSE(NavMesh::SamplePosition({-4, 0, 0}, hit, 0.5f)) << "the crate stands there";
+
+    const auto op = SceneManager::LoadSceneAsync("East");
+    int frames = 0;
+    while (!op->isDone() && frames < 20) {
+        ASSERT_LT(op->progress(), 1.0f);
+        ASSERT_EQ(SceneManager::GetActiveScene().name(), "West");
+        engine.Frame(kDelta);
+        ++frames;
+    }
+    ASSERT_TRUE(op->isDone());
+    EXPECT_TRUE(op->error().empty());
+    EXPECT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "East");
+    probe = GameObject::Find("Probe")->GetComponent<MeshProbe>();
+    EXPECT_EQ(probe->started, Time::frameCount);
+    EXPECT_TRUE(probe->meshAtStart);
+    EXPECT_EQ(probe->bakesAtStart, bakes + 1);
+    EXPECT_TRUE(NavMesh::SamplePosition({-4, 0, 0}, hit, 0.5f));
+    EXPECT_FALSE(NavMesh::SamplePosition({4, 0, 0}, hit, 0.5f));
+}
+
+// Two tiles of ground, 40 m along x from x = -20 (a tile is 128 cells of
+// 1/6 m, 21.3 m): the first full of small obstacles, each a hole its
+// polygons must go round, the second bare, a rectangle that takes a few
+// polygons. What the bake makes from them.
+NavMeshGeometry TwoTiles()
+{
+    Source("Ground", NavMeshSourceShape::Box, {0, -0.5f, 0}).size = {40, 1, 10};
+    for (int i = 0; i < 12; ++i) {
+        NavMeshSource& post = Source("Post", NavMeshSourceShape::Box,
+                                     {-17.0f + 3.0f * static_cast<float>(i % 6), 1, i < 6 ? -2.5f : 2.5f});
+        post.size = {0.6f, 2, 0.6f};
+        post.walkable = false;
+    }
+    NavMeshGeometry geometry;
+    for (NavMeshSource* s : GameObject::FindObjectsOfType<NavMeshSource>())
+        s->AppendGeometry(geometry);
+    return geometry;
+}
+
+// A tile with more polygons than a tile may hold is left out with an error
+// naming it; the other tile is kept, byte for byte as it is without a limit,
+// and the mesh still goes together.
+TEST(NavMeshBakerTest, ATileOverItsPolygonBudgetIsLeftOutAndTheRestStands)
+{
+    Engine engine;
+    const NavMeshGeometry geometry = TwoTiles();
+    const NavMeshTiles whole = NavMeshBaker::Bake(geometry, {});
+    ASSERT_EQ(whole.tiles.size(), 2u);
+
+    MemoryLogSink log;
+    NavMeshBakeOptions options;
+    options.maxTilePolys = 10;
+    const NavMeshTiles limited = NavMeshBaker::Bake(geometry, {}, options);
+    ASSERT_EQ(limited.tiles.size(), 1u);
+    EXPECT_EQ(limited.tiles[0], whole.tiles[1]);
+    EXPECT_TRUE(log.Contains("tile (0, 0) has "));
+    EXPECT_TRUE(log.Contains("more than a tile may hold (10)"));
+    EXPECT_FALSE(log.Contains("tile (1, 0)"));
+    EXPECT_NE(NavMeshBaker::Assemble(limited), nullptr);
+}
+
+// However many threads bake it, and whether or not an earlier bake lends
+// its unchanged tiles, the mesh is the same bytes: replays compare by hash.
+TEST(NavMeshBakerTest, TheMeshIsTheSameWhateverBakesIt)
+{
+    Engine engine;
+    const NavMeshGeometry geometry = TwoTiles();
+    const NavMeshTiles alone = NavMeshBaker::Bake(geometry, {});
+    NavMeshBakeOptions options;
+    options.threads = 4;
+    const NavMeshTiles together = NavMeshBaker::Bake(geometry, {}, options);
+    EXPECT_EQ(together.tiles, alone.tiles);
+    EXPECT_EQ(together.inputs, alone.inputs);
+    options.previous = &alone;
+    const NavMeshTiles lent = NavMeshBaker::Bake(geometry, {}, options);
+    EXPECT_EQ(lent.tiles, alone.tiles);
 }
 
 // A bake is kept on disk and reused unchanged by the next load of the same

@@ -8,6 +8,7 @@
 #include "UiFixture.h"
 #include "platform/input/PointerSpace.h"
 #include "platform/services/AdNetwork.h"
+#include "platform/services/BannerView.h"
 #include "platform/services/InterstitialAd.h"
 #include "platform/services/Screen.h"
 #include "platform/ui/Button.h"
@@ -161,6 +162,40 @@ TEST_F(PointerRoutingTest, APressOnTheAdsCloseButtonClosesItOnceItMayClose)
     Touch(0, TouchPhase::Ended, close);
     Frame();
     EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(PointerRoutingTest, APressOnABannerOpensItsPageAndNotTheControlUnderIt)
+{
+    // A button at the bottom centre, (640, 50), under a 320 x 50 banner: 640 x 100 pixels from x 320.
+    Button& under = Element<Button>("Under", canvas->transform(), {0, -310});
+    int underClicks = 0;
+    under.onClick.AddListener([&] { ++underClicks; });
+    BannerView banner("ca-app-pub-3940256099942544/6300978111", AdSize::Banner(), AdPosition::Bottom);
+    bool loaded = false;
+    banner.OnAdLoaded += [&] { loaded = true; };
+    banner.LoadAd({});
+    for (int i = 0; i < 120 && !loaded; ++i)
+        Frame();
+    ASSERT_TRUE(loaded);
+
+    MouseClick({640, 50});
+    EXPECT_EQ(underClicks, 0);
+    ASSERT_TRUE(AdNetwork::overlay());
+    EXPECT_EQ(AdNetwork::overlay()->kind, AdKind::Banner);
+    CloseAd();
+    Touch(0, TouchPhase::Began, {330, 95});  // a finger near the banner's corner
+    Frame();
+    EXPECT_TRUE(Screen::overlayShown());
+    CloseAd();
+    Touch(0, TouchPhase::Ended, {330, 95});
+    Frame();
+    EXPECT_EQ(underClicks, 0);
+
+    // Hidden, it takes nothing: the press is the button's.
+    banner.Hide();
+    MouseClick({640, 50});
+    EXPECT_EQ(underClicks, 1);
+    EXPECT_FALSE(Screen::overlayShown());
 }
 
 TEST_F(PointerRoutingTest, AnOverlayReleasesEveryPressWithoutAClick)
