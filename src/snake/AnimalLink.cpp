@@ -11,6 +11,12 @@ bool AnimalLink::IsLiving(const GameObject& object)
     return animal && !animal->isDead();
 }
 
+bool AnimalLink::IsFallen(const GameObject& object)
+{
+    const AnimalAI* animal = object.GetComponentInParent<AnimalAI>();
+    return animal && animal->isDead();
+}
+
 bool AnimalLink::Hurt(GameObject& object, float damage)
 {
     AnimalAI* animal = object.GetComponent<AnimalAI>();

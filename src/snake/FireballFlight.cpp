@@ -72,9 +72,11 @@ void FireballFlight::Update()
     if (flown_ >= range) GoOut();
 }
 
-void FireballFlight::OnParticleCollision(GameObject&)
+void FireballFlight::OnParticleCollision(GameObject& other)
 {
-    if (hit_) return;
+    // The fallen lie low around the snake: the ball flies on over them to
+    // the living animal it was cast at.
+    if (hit_ || AnimalLink::IsFallen(other)) return;
     hit_ = true;
     // The ball is spent where it struck: its other flames would strike again.
     if (flames) flames->Stop(false, ParticleSystem::StopBehavior::StopEmittingAndClear);

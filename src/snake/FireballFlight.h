@@ -15,7 +15,7 @@ class Transform;
 // spawned, turning after the living animal nearest its line of fire (the
 // snake aims a metre above its target's feet, over a rabbit's back), and
 // its flames, born where the ball is each step and flying with it, are what
-// hit: the first hit clears them and bursts. Attached to a point (the
+// hit: the first hit (not on a fallen animal) clears them and bursts. Attached to a point (the
 // menu's display), the ball stays where it is attached.
 class FireballFlight : public Component {
 public:

@@ -16,14 +16,16 @@ struct Shot {
     std::vector<Vector3> patrol;  // where it walks
     Vector3 aimBeside;            // how far beside the rabbit the snake aims
     bool hit;
+    const char* fallen = nullptr;  // a species lying dead 4 m in front of the snake, in the line of fire
 };
 
 class FireballShot : public AnimalTest, public ::testing::WithParamInterface<Shot> {};
 
 // The level's fireball, cast from the snake's mouth 0.38 m above the floor
 // the way the snake aims it, flies to a rabbit (0.42 m tall) standing or
-// walking across and kills it with one reported hit; one standing 2.5 m
-// beside the line of fire is left alone. Spent, the copy goes by itself.
+// walking across and kills it with one reported hit, flying on over a boar
+// lying dead in its way; one standing 2.5 m beside the line of fire is left
+// alone. Spent, the copy goes by itself.
 TEST_P(FireballShot, ReachesTheRabbitItWasCastAt)
 {
     const Shot& shot = GetParam();
@@ -50,6 +52,15 @@ TEST_P(FireballShot, ReachesTheRabbitItWasCastAt)
     GameObject& rabbit = *made;
     AnimalAI& animal = *rabbit.GetComponent<AnimalAI>();
     quests.GetEnemiesList() = {&rabbit};
+    if (shot.fallen) {
+        GameObject& body = Instantiate(*Resources::Load(std::string("animals/") + shot.fallen), Vector3{0, 0, -11},
+                                       Quaternion::Euler(0, 90, 0));
+        body.GetComponent<AnimalAI>()->movingPoints = {&body.transform()};
+        Frame();
+        body.GetComponent<AnimalAI>()->getDamage(1000);
+        Advance(2);  // down and still
+        log.Clear();
+    }
     Advance(1);  // under way
 
     GameObject& mouth = GameObject::Create("Mouth");
@@ -69,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     Fireball, FireballShot,
     ::testing::Values(Shot{"Standing", {0, 0, 8}, {{0, 0, 8}}, {}, true},
                       Shot{"WalkingAcross", {-6, 0, 10}, {{15, 0, 10}}, {}, true},
-                      Shot{"Beside", {2.5f, 0, 10}, {{2.5f, 0, 10}}, {-2.5f, 0, 0}, false}),
+                      Shot{"Beside", {2.5f, 0, 10}, {{2.5f, 0, 10}}, {-2.5f, 0, 0}, false},
+                      Shot{"OverAFallenBoar", {0, 0, 8}, {{0, 0, 8}}, {}, true, "Boar"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
