@@ -2,55 +2,69 @@
 precision highp float;
 precision highp sampler2DShadow;
 
-in vec3 vNormal;
 in vec4 vColor;
+in float vFog;
+#ifdef TEXTURED
 in vec2 vUv;
-in vec3 vWorld;
-in vec4 vShadow;
-
 uniform sampler2D uMainTex;
-uniform vec2 uTexScale;
-uniform sampler2DShadow uShadowMap;
-uniform int uMode;  // 0 lit, 1 unlit
-uniform int uShadows;
-uniform float uShadowStrength;
-uniform vec2 uShadowTexel;
+#endif
+#ifdef LIT
+in vec3 vNormal;
 uniform vec3 uLightDir;  // where the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+#endif
+#ifdef SHADOW_TAPS
+in vec3 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+#endif
 uniform vec3 uFogColor;
-uniform vec2 uFog;  // start, end (metres)
-uniform vec3 uCameraPos;
 
 out vec4 fragColor;
 
-float Shadow(vec3 n)
+#ifdef SHADOW_TAPS
+float Shadow(float facing)
 {
-    if (uShadows == 0) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    vec3 p = vShadow;
     // A slope-scaled bias keeps lit faces free of self-shadow stripes.
-    float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, -uLightDir), 0.0));
-    float z = p.z - bias;
-    float lit = 0.0;
-    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, z));
+    float z = min(p.z - (0.0015 + 0.003 * (1.0 - facing)), 1.0);
+    // Each tap is already a bilinear 2x2 comparison (the sampler filters linearly).
+#if SHADOW_TAPS == 4
+    float lit = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, z));
     lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, z));
     lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, z));
     lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, z));
-    return mix(1.0 - uShadowStrength, 1.0, lit * 0.25);
+    lit *= 0.25;
+#else
+    float lit = texture(uShadowMap, vec3(p.xy, z));
+#endif
+    // Outside the map is in the sun; worked out without a branch, which a
+    // software rasteriser pays for on every pixel.
+    vec2 inside = step(vec2(0.0), p.xy) * step(p.xy, vec2(1.0));
+    lit = mix(1.0, lit, inside.x * inside.y);
+    return mix(1.0 - uShadowStrength, 1.0, lit);
 }
+#endif
 
 void main()
 {
-    vec4 base = vColor * texture(uMainTex, vUv * uTexScale);
+    vec4 base = vColor;
+#ifdef TEXTURED
+    base *= texture(uMainTex, vUv);
+#endif
     vec3 color = base.rgb;
-    if (uMode == 0) {
-        vec3 n = normalize(vNormal);
-        float sun = max(dot(n, -uLightDir), 0.0) * Shadow(n);
-        // Light from the sky above, less from the ground below.
-        float sky = 0.65 + 0.35 * n.y;
-        color = base.rgb * (uAmbient * sky + uLightColor * sun);
-    }
-    float fog = clamp((distance(vWorld, uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(color, uFogColor, fog * fog), base.a);
+#ifdef LIT
+    vec3 n = normalize(vNormal);
+    float facing = max(dot(n, -uLightDir), 0.0);
+    float sun = facing;
+#ifdef SHADOW_TAPS
+    sun *= Shadow(facing);
+#endif
+    // Light from the sky above, less from the ground below.
+    float sky = 0.65 + 0.35 * n.y;
+    color = base.rgb * (uAmbient * sky + uLightColor * sun);
+#endif
+    fragColor = vec4(mix(color, uFogColor, vFog), base.a);
 }

@@ -1,6 +1,7 @@
 // Lit and unlit meshes, drawn instanced: each instance brings its model
 // matrix and tint. The backend prepends the #version line (330 core on
-// desktops, 300 es on phones).
+// desktops, 300 es on phones) and the variant's defines (LIT, TEXTURED,
+// SHADOW_TAPS 1 or 4), so that no pixel pays for what its surface lacks.
 precision highp float;
 
 layout(location = 0) in vec3 aPosition;
@@ -14,18 +15,27 @@ layout(location = 7) in vec4 aModel3;
 layout(location = 8) in vec4 aTint;
 
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
-
-out vec3 vNormal;
-out vec4 vColor;
+uniform vec3 uCameraPos;
+uniform vec2 uFog;  // start, end (metres)
+#ifdef TEXTURED
+uniform vec2 uTexScale;
 out vec2 vUv;
-out vec3 vWorld;
-out vec4 vShadow;
+#endif
+#ifdef LIT
+out vec3 vNormal;
+#endif
+#ifdef SHADOW_TAPS
+uniform mat4 uLightViewProjection;
+out vec3 vShadow;
+#endif
+out vec4 vColor;
+out float vFog;
 
 void main()
 {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
+#ifdef LIT
     // The inverse transpose of a scale-rotate matrix: each column over its
     // squared length, which keeps normals right under uneven scale.
     vec3 c0 = aModel0.xyz;
@@ -33,9 +43,18 @@ void main()
     vec3 c2 = aModel2.xyz;
     vNormal = c0 * (aNormal.x / max(dot(c0, c0), 1e-8)) + c1 * (aNormal.y / max(dot(c1, c1), 1e-8)) +
               c2 * (aNormal.z / max(dot(c2, c2), 1e-8));
+#endif
+#ifdef TEXTURED
+    vUv = aUv * uTexScale;
+#endif
+#ifdef SHADOW_TAPS
+    // The sun's orthographic view has w = 1: the map coordinates interpolate as they are.
+    vShadow = (uLightViewProjection * world).xyz * 0.5 + 0.5;
+#endif
     vColor = aColor * aTint;
-    vUv = aUv;
-    vWorld = world.xyz;
-    vShadow = uLightViewProjection * world;
+    // Fog by vertex: the meshes are fine enough that the pixels cannot tell,
+    // and a software rasteriser saves a square root per pixel.
+    float fog = clamp((distance(world.xyz, uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    vFog = fog * fog;
     gl_Position = uViewProjection * world;
 }

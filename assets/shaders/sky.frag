@@ -1,9 +1,8 @@
 // The sky: a gradient from the horizon to the zenith and the sun's disc.
 precision highp float;
 
-in vec2 vNdc;
+in vec3 vRay;
 
-uniform mat4 uInverseViewProjection;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uLightDir;
@@ -13,14 +12,16 @@ out vec4 fragColor;
 
 void main()
 {
-    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec4 near = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-    vec3 ray = normalize(far.xyz / far.w - near.xyz / near.w);
-    float up = clamp(ray.y, 0.0, 1.0);
-    vec3 color = mix(uSkyHorizon, uSkyTop, pow(up, 0.6));
+    vec3 ray = normalize(vRay);
     // Below the horizon the fog colour holds, so the world fades into it.
-    if (ray.y < 0.0) color = uSkyHorizon;
-    float toSun = dot(ray, -uLightDir);
-    color += uLightColor * (smoothstep(0.9990, 0.9996, toSun) * 0.8 + pow(max(toSun, 0.0), 64.0) * 0.25);
+    vec3 color = mix(uSkyHorizon, uSkyTop, pow(max(ray.y, 0.0), 0.6));
+    float toSun = max(dot(ray, -uLightDir), 0.0);
+    float halo = toSun * toSun;
+    halo *= halo;
+    halo *= halo;
+    halo *= halo;
+    halo *= halo;
+    halo *= halo;  // toSun to the 64th
+    color += uLightColor * (smoothstep(0.9990, 0.9996, toSun) * 0.8 + halo * 0.25);
     fragColor = vec4(color, 1.0);
 }

@@ -58,11 +58,18 @@ void AnimalsOnOneWorld(benchmark::State& state)
 
     Random::InitState(11);
     const char* species[] = {"animals/Wolf", "animals/Deer", "animals/Rabbit"};
+    // Each animal patrols around its home as in a level, its points some
+    // metres apart, not across the whole world.
     std::vector<GameObject*> points;
-    for (int i = 0; i < count * 3; ++i) {
-        GameObject& p = GameObject::Create("Point");
-        p.transform().setPosition({Random::Range(-side / 2, side / 2), 0, Random::Range(-side / 2, side / 2)});
-        points.push_back(&p);
+    for (int i = 0; i < count; ++i) {
+        const Vector3 home{Random::Range(-side / 2, side / 2), 0, Random::Range(-side / 2, side / 2)};
+        for (int k = 0; k < 3; ++k) {
+            GameObject& p = GameObject::Create("Point");
+            const Vector3 off = k == 0 ? Vector3::zero() : Vector3{Random::Range(-12.0f, 12.0f), 0, Random::Range(-12.0f, 12.0f)};
+            const float half = side / 2;
+            p.transform().setPosition({std::clamp(home.x + off.x, -half, half), 0, std::clamp(home.z + off.z, -half, half)});
+            points.push_back(&p);
+        }
     }
     for (int i = 0; i < count; ++i) {
         GameObject* prefab = Resources::Load(species[i % 3]);
@@ -77,6 +84,9 @@ void AnimalsOnOneWorld(benchmark::State& state)
         for (int k = 0; k < 3; ++k) ai->movingPoints.emplace_back(&points[static_cast<size_t>(i * 3 + k)]->transform());
         // The snake's health would run out under a thousand bites: it is immortal here.
         ai->damageForPlayer = 0;
+        // Hunters see far, so that a crowd of them chases at any time, not the
+        // one or two a level's vision would bring in reach.
+        if (ai->followPlayer) ai->visionRadius = 60;
         deferred.Close();
     }
     for (int i = 0; i < 30; ++i) engine.Frame(kDelta);
@@ -86,19 +96,23 @@ void AnimalsOnOneWorld(benchmark::State& state)
     std::vector<double> frames;
     frames.reserve(static_cast<size_t>(state.max_iterations));
     float t = 0;
+    int chasing = 0;
+    const float radius = side * 0.3f;
+    const float turn = 3.0f / radius;  // rad/s: the snake goes at 3 m/s, so the hunters keep up
+    std::vector<AnimalAI*> animals = GameObject::FindObjectsOfType<AnimalAI>();
     for (auto _ : state) {
         t += kDelta;
-        const float radius = side * 0.3f;
         const auto start = std::chrono::steady_clock::now();
-        snake.transform().setPosition({radius * std::cos(t * 0.2f), 0, radius * std::sin(t * 0.2f)});
+        snake.transform().setPosition({radius * std::cos(t * turn), 0, radius * std::sin(t * turn)});
         engine.Frame(kDelta);
         frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        for (const AnimalAI* ai : animals) chasing += ai->followPlayer && ai->playerInRange ? 1 : 0;
+        state.ResumeTiming();
     }
+    state.counters["chasing"] = static_cast<double>(chasing) / std::max<double>(1, static_cast<double>(frames.size()));
     std::nth_element(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(frames.size() / 2), frames.end());
     state.counters["median_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
-    int chasing = 0;
-    for (AnimalAI* ai : GameObject::FindObjectsOfType<AnimalAI>()) chasing += ai->playerInRange ? 1 : 0;
-    state.counters["seeing_snake"] = chasing;
     Debug::SetEnabled(true);
 }
 // A fixed number of frames: each run builds its world (and bakes its mesh) once.

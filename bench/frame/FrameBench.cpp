@@ -3,11 +3,13 @@
 // rasteriser run it with all cores and again with LP_NUM_THREADS=2.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "GameTypes.h"
@@ -25,6 +27,14 @@
 
 namespace sq {
 namespace {
+
+// CPU time of every thread of the process (the rasteriser's too), in ms.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 std::string Assets()
 {
@@ -78,10 +88,34 @@ void GameplayFrame(benchmark::State& state)
                 engine.Frame(1.0f / 60);
                 window->SwapBuffers();
             }
+            // Where the time goes: the game's own frame, the render slot's
+            // parts on the main thread, and the wait for the rasteriser at the swap.
+            using Clock = std::chrono::steady_clock;
+            double frameMs = 0, swapMs = 0, syncMs = 0, cullMs = 0, canvasMs = 0, submitMs = 0;
+            const double cpuStart = ProcessCpuMs();
             for (auto _ : state) {
+                const Clock::time_point a = Clock::now();
                 engine.Frame(1.0f / 60);
+                const Clock::time_point b = Clock::now();
                 window->SwapBuffers();
+                frameMs += std::chrono::duration<double, std::milli>(b - a).count();
+                swapMs += std::chrono::duration<double, std::milli>(Clock::now() - b).count();
+                const RenderTimings& t = rs.timings();
+                syncMs += t.sync * 1000;
+                cullMs += t.cull * 1000;
+                canvasMs += t.canvas * 1000;
+                submitMs += t.submit * 1000;
             }
+            const double n = static_cast<double>(state.iterations());
+            // On a loaded machine the wall time swings; the CPU the frame costs does not.
+            state.counters["cpu_ms"] = (ProcessCpuMs() - cpuStart) / n;
+            const double renderMs = syncMs + cullMs + canvasMs + submitMs;
+            state.counters["game_ms"] = (frameMs - renderMs) / n;
+            state.counters["sync_ms"] = syncMs / n;
+            state.counters["cull_ms"] = cullMs / n;
+            state.counters["canvas_ms"] = canvasMs / n;
+            state.counters["submit_ms"] = submitMs / n;
+            state.counters["swap_ms"] = swapMs / n;
             state.counters["draws"] = static_cast<double>(rs.drawList().size());
             rs.SetBackend(nullptr);
         }
@@ -91,7 +125,7 @@ void GameplayFrame(benchmark::State& state)
     std::system(("rm -rf '" + home + "'").c_str());
 }
 
-BENCHMARK(GameplayFrame)->Arg(0)->Arg(1)->Arg(2)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GameplayFrame)->DenseRange(0, 5)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace sq

@@ -1,5 +1,6 @@
 #include "enemies/AnimalAI.h"
 
+#include "enemies/BoneMeshes.h"
 #include "enemies/Ragdoll.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/QuestManager.h"
@@ -22,6 +23,7 @@ namespace sq {
 
 void AnimalAI::Awake()
 {
+    BoneMeshes::Merge(transform());
     if (!ragdoll) {
         Debug::Log(Cat("Animal ", gameObject().name, " has no ragdoll component"), this);
         useRagdoll = false;

@@ -2,6 +2,7 @@
 
 #include "enemies/AnimalAI.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 
 namespace sq {
 
@@ -13,7 +14,10 @@ bool AnimalLink::IsLiving(const GameObject& object)
 
 bool AnimalLink::IsFallen(const GameObject& object)
 {
-    const AnimalAI* animal = object.GetComponentInParent<AnimalAI>();
+    // Below the animal's own object: its standing collider is its own, the
+    // ragdoll's bones lie under it.
+    const Transform* above = object.transform().parent();
+    const AnimalAI* animal = above ? above->gameObject().GetComponentInParent<AnimalAI>() : nullptr;
     return animal && animal->isDead();
 }
 

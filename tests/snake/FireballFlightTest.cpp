@@ -19,6 +19,13 @@ struct Shot {
     const char* fallen = nullptr;  // a species lying dead 4 m in front of the snake, in the line of fire
 };
 
+// Every object the fireball's flames are reported to have hit, in order.
+class HitRecorder : public Component {
+public:
+    std::vector<std::string> hits;
+    void OnParticleCollision(GameObject& other) override { hits.push_back(other.name); }
+};
+
 class FireballShot : public AnimalTest, public ::testing::WithParamInterface<Shot> {};
 
 // The level's fireball, cast from the snake's mouth 0.38 m above the floor
@@ -63,16 +70,30 @@ TEST_P(FireballShot, ReachesTheRabbitItWasCastAt)
     }
     Advance(1);  // under way
 
+    // A wall behind the rabbits catches whatever flies on.
+    GameObject& backstop = GameObject::Create("Backstop");
+    backstop.transform().setPosition({0, 1, 13});
+    backstop.AddComponent<BoxCollider>().size = {12, 2, 0.5f};
+
     GameObject& mouth = GameObject::Create("Mouth");
     mouth.transform().setPosition({0, 0.38f, -15});
     // The snake aims a metre above the feet of its target.
     mouth.transform().LookAt(rabbit.transform().position() + Vector3{0, 1, 0} + shot.aimBeside);
     const Ref<GameObject> fireball(
         &Instantiate(*fireballPrefab, mouth.transform().position(), mouth.transform().rotation()));
-    Advance(3.5f);
+    fireball->AddComponent<HitRecorder>();
+    Advance(0.05f);
+    std::vector<std::string> hits;
+    for (int frame = 0; frame < 200 && fireball; ++frame) {
+        hits = fireball->GetComponent<HitRecorder>()->hits;
+        Frame();
+    }
 
     EXPECT_EQ(animal.isDead(), shot.hit);
     EXPECT_EQ(Count("Fireball hit "), shot.hit ? 1 : 0);
+    // The hit spends the ball: nothing after it, not even the ragdoll it left.
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.back(), shot.hit ? rabbit.name : std::string("Backstop"));
     EXPECT_FALSE(fireball);
 }
 

@@ -105,10 +105,16 @@ void Buffer::Mix()
 {
     if (voices_.empty()) return;
     std::vector<std::vector<float>> rendered(voices_.size());
-    ClipWorkers::ForEach(voices_.size(), [&](size_t k) {
+    const bool complete = ClipWorkers::ForEach(voices_.size(), [&](size_t k) {
         rendered[k].resize(static_cast<size_t>(voices_[k].count));
         voices_[k].render(rendered[k].data());
     });
+    if (!complete) {
+        // The process is ending: the sound is abandoned, nobody will play it.
+        voices_.clear();
+        queued_ = 0;
+        return;
+    }
     // In the order the voices were added, so every sample sums the same way.
     const auto n = static_cast<int64_t>(samples_.size());
     for (size_t k = 0; k < voices_.size(); ++k) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #if defined(__linux__)
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,10 +27,18 @@ int DefaultThreadCount()
     return std::clamp(cores - 1, 1, 4);
 }
 
+// Set once the process is ending: nobody will hear what is still being
+// made, so the jobs left are skipped instead of holding up the exit.
+std::atomic<bool> closing{false};
+
 class Pool {
 public:
     Pool() { Start(DefaultThreadCount()); }
-    ~Pool() { StopAll(); }
+    ~Pool()
+    {
+        closing = true;
+        StopAll();
+    }
 
     void Post(std::function<void()> task, bool urgent)
     {
@@ -84,6 +93,7 @@ private:
 #if defined(__linux__)
         // Below the main thread: making clips ahead of time never slows a frame.
         setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+        pthread_setname_np(pthread_self(), "sq-clips");
 #endif
         for (;;) {
             std::function<void()> task;
@@ -118,6 +128,7 @@ Pool& ThePool()
 struct Batch {
     std::atomic<size_t> next{0};
     std::atomic<size_t> done{0};
+    std::atomic<bool> skipped{false};
     size_t count = 0;
     const std::function<void(size_t)>* job = nullptr;
     std::mutex mutex;
@@ -128,7 +139,11 @@ struct Batch {
         for (;;) {
             const size_t i = next.fetch_add(1);
             if (i >= count) return;
-            (*job)(i);
+            if (closing) {
+                skipped = true;
+            } else {
+                (*job)(i);
+            }
             if (done.fetch_add(1) + 1 == count) {
                 std::lock_guard<std::mutex> lock(mutex);
                 finished.notify_all();
@@ -144,14 +159,14 @@ void ClipWorkers::Post(std::function<void()> task, bool urgent)
     ThePool().Post(std::move(task), urgent);
 }
 
-void ClipWorkers::ForEach(size_t count, const std::function<void(size_t)>& job)
+bool ClipWorkers::ForEach(size_t count, const std::function<void(size_t)>& job)
 {
-    if (count == 0) return;
+    if (count == 0) return true;
     const size_t helpers = std::min(static_cast<size_t>(threadCount()), count - 1);
     if (helpers == 0) {
         for (size_t i = 0; i < count; ++i)
             job(i);
-        return;
+        return true;
     }
     auto batch = std::make_shared<Batch>();
     batch->count = count;
@@ -161,6 +176,7 @@ void ClipWorkers::ForEach(size_t count, const std::function<void(size_t)>& job)
     batch->Work();
     std::unique_lock<std::mutex> lock(batch->mutex);
     batch->finished.wait(lock, [&] { return batch->done.load() == count; });
+    return !batch->skipped;
 }
 
 void ClipWorkers::SetThreadCount(int count)

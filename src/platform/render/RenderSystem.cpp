@@ -1,6 +1,7 @@
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/cameras/Camera.h"
 #include "platform/core/Debug.h"
@@ -18,6 +19,15 @@
 #include "platform/services/Screen.h"
 
 namespace sq {
+
+namespace {
+
+double Seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 RenderSystem::RenderSystem() : RenderSystem(std::make_unique<NullBackend>()) {}
 
@@ -118,12 +128,45 @@ Matrix4 WorldMatrix(const Transform& t)
     return Matrix4::TRS(position, rotation, scale);
 }
 
+void Prefetch(const void* p)
+{
+    if (p) __builtin_prefetch(p);
+}
+
 }  // namespace
+
+// Thousands of parts lie scattered in memory, and each one's renderer,
+// transform and filter are read one after the other: asking for them a few
+// parts ahead lets the waits overlap instead of adding up.
+void RenderSystem::PrefetchAhead(size_t i) const
+{
+    constexpr size_t kAhead = 8;
+    const size_t count = renderers_.size();
+    if (i + 2 * kAhead < count) {
+        const char* far = reinterpret_cast<const char*>(renderers_[i + 2 * kAhead]);
+        Prefetch(far);
+        Prefetch(far + 64);
+    }
+    if (i + kAhead < count) {
+        const MeshRenderer& near = *renderers_[i + kAhead];
+        Prefetch(near.filter_.record());
+        Prefetch(&near.gameObject());
+    }
+    if (i + kAhead / 2 < count) {
+        const MeshRenderer& next = *renderers_[i + kAhead / 2];
+        Prefetch(&next.transform());
+        if (const detail::LifeRecord* record = next.filter_.record()) Prefetch(record->target);
+    }
+}
 
 void RenderSystem::Sync()
 {
+    const double start = Seconds();
     for (Tube* t : tubes_) t->Rebuild();
-    for (MeshRenderer* r : renderers_) {
+    const size_t count = renderers_.size();
+    for (size_t i = 0; i < count; ++i) {
+        PrefetchAhead(i);
+        MeshRenderer* r = renderers_[i];
         RenderEntity* e = world_.Get(r->handle_);
         if (!e) continue;
         const Matrix4 world = WorldMatrix(r->transform());
@@ -168,6 +211,7 @@ void RenderSystem::Sync()
         // No sun: a soft light from above so that a bare scene still shows its shapes.
         light_.direction = Vector3{0.3f, -1, 0.4f}.normalized();
     }
+    timings_.sync = Seconds() - start;
 }
 
 void RenderSystem::PlaceView(int width, int height)
@@ -194,6 +238,7 @@ void RenderSystem::Draw()
 {
     const int width = targetWidth_ > 0 ? targetWidth_ : Screen::width();
     const int height = targetHeight_ > 0 ? targetHeight_ : Screen::height();
+    const double start = Seconds();
     PlaceView(width, height);
     world_.BuildDrawList(view_, quality_.drawDistance, drawList_);
     if (quality_.shadows && light_.shadows && view_.valid) {
@@ -205,7 +250,8 @@ void RenderSystem::Draw()
     Engine* engine = Engine::currentOrNull();
     particles_.Build(engine ? static_cast<const ParticleWorld*>(engine->subsystem(SubsystemSlot::Particles)) : nullptr,
                      view_);
-    if (!particles_.batches.empty() && !particles_.sprite) particles_.sprite = Textures::Find("ParticleSoft");
+    const double culled = Seconds();
+    timings_.cull = culled - start;
     RenderFrame frame;
     frame.world = &world_;
     frame.particles = &particles_;
@@ -215,6 +261,8 @@ void RenderSystem::Draw()
         canvasRenderer_.Build(ui_);
         frame.ui = &ui_;
     }
+    const double laidOut = Seconds();
+    timings_.canvas = laidOut - culled;
     frame.view = view_;
     frame.light = light_;
     frame.quality = quality_;
@@ -223,6 +271,7 @@ void RenderSystem::Draw()
     frame.uiWidth = Screen::width() > 0 ? Screen::width() : width;
     frame.uiHeight = Screen::height() > 0 ? Screen::height() : height;
     backend_->Render(frame);
+    timings_.submit = Seconds() - laidOut;
 }
 
 void RenderSystem::LateFrame(float)

@@ -18,6 +18,14 @@ class Mesh;
 class MeshRenderer;
 class Tube;
 
+// Where the last drawn frame's time went on the main thread, in seconds.
+struct RenderTimings {
+    double sync = 0;    // tubes rebuilt, changed renderers read back, the light
+    double cull = 0;    // view placed, draw, shadow and particle lists built
+    double canvas = 0;  // the canvases laid out
+    double submit = 0;  // the backend's work (on a software rasteriser: vertices and binning)
+};
+
 // The render slot of the frame. Renderer components register here while
 // enabled; at the end of the frame it rebuilds the tubes, reads back what
 // changed into the render world, places the view on the main camera, culls
@@ -72,9 +80,11 @@ public:
     const LightState& light() const { return light_; }
     const Light* activeLight() const { return lights_.empty() ? nullptr : lights_.front(); }
     size_t rendererCount() const { return renderers_.size(); }
+    const RenderTimings& timings() const { return timings_; }
 
 private:
     void Sync();
+    void PrefetchAhead(size_t i) const;
     void PlaceView(int width, int height);
     void Draw();
 
@@ -90,6 +100,7 @@ private:
     ParticleDrawList particles_;
     ViewState view_;
     LightState light_;
+    RenderTimings timings_;
     int targetWidth_ = 0, targetHeight_ = 0;
     bool warnedSecondLight_ = false;
     bool continuous_ = true;

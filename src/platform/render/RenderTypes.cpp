@@ -10,6 +10,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Meshes.h"
+#include "platform/render/ParticleSystemRenderer.h"
 #include "platform/render/ProceduralMesh.h"
 #include "platform/render/Textures.h"
 #include "platform/render/Tube.h"
@@ -23,6 +24,7 @@ void RegisterRenderTypes()
     TypeRegistry::Register<MeshFilter>();
     TypeRegistry::Register<MeshRenderer>();
     TypeRegistry::Register<Light>();
+    TypeRegistry::Register<ParticleSystemRenderer>();
     TypeRegistry::Register<Tube>();
     AssetResolvers::Register("Mesh", [](std::string_view n) -> Object* { return Meshes::Find(n); });
     // Replaces the plain named-asset lookups: files and generated pictures first.

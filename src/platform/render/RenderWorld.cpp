@@ -1,9 +1,9 @@
 #include "platform/render/RenderWorld.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
+#include "platform/render/Frustum.h"
 #include "platform/render/Mesh.h"
 
 namespace sq {
@@ -65,41 +65,6 @@ void RenderWorld::Clear()
 
 namespace {
 
-struct Plane {
-    Vector3 n;
-    float d;
-};
-
-// The six planes of a view-projection matrix, pointing inwards.
-void FrustumPlanes(const Matrix4& m, Plane (&out)[6])
-{
-    auto row = [&](int r) { return std::array<float, 4>{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
-    const auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    const std::array<float, 4> rows[6] = {
-        {r3[0] + r0[0], r3[1] + r0[1], r3[2] + r0[2], r3[3] + r0[3]},
-        {r3[0] - r0[0], r3[1] - r0[1], r3[2] - r0[2], r3[3] - r0[3]},
-        {r3[0] + r1[0], r3[1] + r1[1], r3[2] + r1[2], r3[3] + r1[3]},
-        {r3[0] - r1[0], r3[1] - r1[1], r3[2] - r1[2], r3[3] - r1[3]},
-        {r3[0] + r2[0], r3[1] + r2[1], r3[2] + r2[2], r3[3] + r2[3]},
-        {r3[0] - r2[0], r3[1] - r2[1], r3[2] - r2[2], r3[3] - r2[3]},
-    };
-    for (int i = 0; i < 6; ++i) {
-        Vector3 n{rows[i][0], rows[i][1], rows[i][2]};
-        const float len = n.magnitude();
-        out[i] = {len > 0 ? n / len : n, len > 0 ? rows[i][3] / len : rows[i][3]};
-    }
-}
-
-bool BoxInside(const Plane (&planes)[6], const Bounds& b)
-{
-    const Vector3 c = b.center(), e = b.extents();
-    for (const Plane& p : planes) {
-        const float r = e.x * std::fabs(p.n.x) + e.y * std::fabs(p.n.y) + e.z * std::fabs(p.n.z);
-        if (Vector3::Dot(p.n, c) + p.d < -r) return false;
-    }
-    return true;
-}
-
 uint64_t Bits(uint64_t value, int width, int shift)
 {
     return (value & ((uint64_t{1} << width) - 1)) << shift;
@@ -126,13 +91,12 @@ void RenderWorld::BuildDrawList(const ViewState& view, float drawDistance, std::
 {
     out.clear();
     if (!view.valid) return;
-    Plane planes[6];
-    FrustumPlanes(view.viewProjection, planes);
+    const Frustum frustum = Frustum::FromViewProjection(view.viewProjection);
     const float reach = std::min(drawDistance, view.farPlane);
     for (uint32_t i = 0; i < entities_.size(); ++i) {
         const RenderEntity& e = entities_[i];
         if (!e.alive || !e.mesh || e.worldBounds.empty()) continue;
-        if (!BoxInside(planes, e.worldBounds)) continue;
+        if (!frustum.Overlaps(e.worldBounds)) continue;
         // Beyond the draw distance the whole box must be out before it goes.
         const float radius = e.worldBounds.extents().magnitude();
         if (Vector3::Distance(e.worldBounds.center(), view.position) - radius > reach) continue;

@@ -38,6 +38,7 @@ constexpr Generated kGenerated[] = {
     {"UIRing", 128, 64, 12, 0},
     {"UIWhite", 4, 0, 0, 0},
     {"ParticleSoft", 64, 32, 0, 0, true},
+    {"ParticleFlat", 16, 3, 0, 0},  // a flat piece with rounded corners (confetti, flakes)
     // Minimap icons: a live animal's dot, a dead one's cross, the player's arrow.
     {"AnimalMarker", 64, 32, 0, 0, false, Shape::RoundedBox, 7},
     {"AnimalMarkerDead", 64, 0, 12, 0, false, Shape::Cross, 5},

@@ -176,13 +176,13 @@ TEST(ClipWorkersTest, ForEachRunsEveryJobOnceOnAnyNumberOfThreads)
         SCOPED_TRACE(threads);
         WorkerCount count(threads);
         std::vector<std::atomic<int>> runs(100);
-        ClipWorkers::ForEach(runs.size(), [&](size_t i) { ++runs[i]; });
+        EXPECT_TRUE(ClipWorkers::ForEach(runs.size(), [&](size_t i) { ++runs[i]; }));
         for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << i;
         if (threads == 0) continue;
         std::atomic<bool> finished{false};
         std::vector<std::atomic<int>> nested(50);
         ClipWorkers::Post([&] {
-            ClipWorkers::ForEach(nested.size(), [&](size_t i) { ++nested[i]; });
+            EXPECT_TRUE(ClipWorkers::ForEach(nested.size(), [&](size_t i) { ++nested[i]; }));
             finished = true;
         });
         while (!finished) std::this_thread::yield();

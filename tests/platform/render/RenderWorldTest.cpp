@@ -20,9 +20,11 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Meshes.h"
+#include "platform/render/ParticleSystemRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/Textures.h"
 #include "platform/render/Tube.h"
 #include "platform/render/null/NullBackend.h"
 
@@ -292,6 +294,56 @@ TEST_F(RenderSceneTest, EachSystemsLiveParticlesBecomeOneDrawFarToNear)
     Frame();
     ASSERT_EQ(list.batches.size(), 1u);
     EXPECT_EQ(list.batches[0].count, 2u);
+}
+
+TEST_F(RenderSceneTest, ParticleSystemsDrawAsTheirRendererSaysAndOnlyWhereTheViewSeesThem)
+{
+    ParticleSystem& confetti = StillParticles("Confetti", {0, 0, 10}, Color::white(), 0.2f);
+    auto& look = confetti.gameObject().AddComponent<ParticleSystemRenderer>();
+    look.blend = ParticleBlend::Alpha;
+    look.sprite = Textures::Find("ParticleFlat");
+    look.nearFade = 1;
+    ParticleSystem& glow = StillParticles("Glow", {0, 0, 6}, Color::white(), 0.5f);
+    // The view is 45.74 degrees wide each side (tan = 0.5774 * 16 / 9 = 1.0264).
+    // At x = -10.8, z = 10 a point is outside (the edge is at -10.26). A 2 m
+    // square reaches 1.41 m: its box's corner (-9.39, 11.41) is inside
+    // (edge at -11.71); a 0.2 m one reaches (-10.66, 10.14), still outside (-10.41).
+    ParticleSystem& bigAtEdge = StillParticles("BigAtEdge", {-10.8f, 0, 10}, Color::white(), 2);
+    ParticleSystem& smallAtEdge = StillParticles("SmallAtEdge", {-10.8f, 0, 10}, Color::white(), 0.2f);
+    ParticleSystem& behind = StillParticles("Behind", {0, 0, -10}, Color::white(), 1);
+    ParticleSystem& aside = StillParticles("Aside", {-30, 0, 10}, Color::white(), 1);
+    for (ParticleSystem* ps : {&confetti, &glow, &bigAtEdge, &smallAtEdge, &behind, &aside}) ps->Emit(4);
+    Frame();
+
+    const ParticleDrawList& list = RenderSystem::Get().particleDrawList();
+    EXPECT_EQ(list.culled, 3);
+    ASSERT_EQ(list.batches.size(), 3u);
+    auto batchOf = [&](const ParticleSystem& ps) -> const ParticleBatch* {
+        for (const ParticleBatch& b : list.batches)
+            if (b.system == static_cast<uint64_t>(ps.GetInstanceID())) return &b;
+        return nullptr;
+    };
+    ASSERT_NE(batchOf(bigAtEdge), nullptr);
+    const ParticleBatch* c = batchOf(confetti);
+    const ParticleBatch* g = batchOf(glow);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(c->blend, ParticleBlend::Alpha);
+    EXPECT_EQ(c->sprite, Textures::Find("ParticleFlat"));
+    EXPECT_FLOAT_EQ(c->nearFade, 1);
+    // Without a renderer: additive soft glows.
+    EXPECT_EQ(g->blend, ParticleBlend::Additive);
+    EXPECT_EQ(g->sprite, Textures::Find("ParticleSoft"));
+    EXPECT_FLOAT_EQ(g->nearFade, 0.6f);
+    // Culled systems leave nothing behind in the vertex array.
+    EXPECT_EQ(list.vertices.size(), 12u);
+
+    // Turning round brings the one behind into view and sends the others out.
+    Camera::main()->transform().setRotation(Quaternion::Euler(0, 180, 0));
+    Frame();
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_EQ(list.batches[0].system, static_cast<uint64_t>(behind.GetInstanceID()));
+    EXPECT_EQ(list.culled, 5);
 }
 
 }  // namespace

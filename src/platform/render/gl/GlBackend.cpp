@@ -55,9 +55,43 @@ struct Program {
     GLint Uniform(const char* name) const { return glGetUniformLocation(id, name); }
 };
 
+// One variant of the mesh shader, its uniform locations looked up once.
+struct MeshProgram {
+    Program program;
+    GLint viewProjection = -1, lightViewProjection = -1, cameraPos = -1, fog = -1, texScale = -1, mainTex = -1,
+          shadowMap = -1, shadowStrength = -1, shadowTexel = -1, lightDir = -1, lightColor = -1, ambient = -1,
+          fogColor = -1;
+    uint64_t frame = 0;  // the frame whose view and light it was last given
+};
+
+// The mesh shader's variants: lit or not, textured or not, and for lit
+// surfaces no shadow, one filtered tap or four.
+constexpr int kLitBit = 1, kTexturedBit = 2, kShadowShift = 2, kMeshVariants = 12;
+
+std::string VariantDefines(int variant)
+{
+    std::string d;
+    if (variant & kLitBit) d += "#define LIT\n";
+    if (variant & kTexturedBit) d += "#define TEXTURED\n";
+    const int taps = variant >> kShadowShift;
+    if (taps == 1) d += "#define SHADOW_TAPS 1\n";
+    if (taps == 2) d += "#define SHADOW_TAPS 4\n";
+    return d;
+}
+
 uint8_t Byte(float v)
 {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// Refills a buffer the previous frame may still be drawing from. Asking for
+// fresh storage first (orphaning) lets the driver hand out a new block
+// instead of waiting for the rasteriser to finish with the old one, so this
+// frame's work overlaps the last frame's pixels.
+void Refill(GLenum target, size_t capacityBytes, size_t bytes, const void* data, GLenum usage)
+{
+    glBufferData(target, static_cast<GLsizeiptr>(capacityBytes), nullptr, usage);
+    if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
 std::string ReadText(const std::string& path)
@@ -94,7 +128,9 @@ struct GlBackend::State {
     std::string versionLine;
     bool ok = false;
 
-    Program lit, shadow, sky, ui, particle;
+    MeshProgram mesh[kMeshVariants];
+    int currentMesh = -1;  // the variant in use during the view's pass
+    Program shadow, sky, ui, particle;
     GLuint emptyVao = 0;
     GLuint whiteTexture = 0;
     GLuint repeatSampler = 0, clampSampler = 0, shadowSampler = 0;
@@ -125,7 +161,15 @@ struct GlBackend::State {
     };
     std::vector<Run> runs, shadowRuns;
 
-    bool Build(Program& p, const char* name)
+    // What every mesh variant of this frame is given when first used.
+    struct FrameUniforms {
+        Matrix4 viewProjection, lightViewProjection;
+        Vector3 cameraPos, lightDir, lightColor, ambient, fogColor;
+        float fogStart = 0, fogEnd = 1, shadowStrength = 0, shadowTexel = 0;
+        int shadowVariant = 0;  // 0 none, 1 one tap, 2 four taps
+    } frameUniforms;
+
+    bool Build(Program& p, const char* name, const std::string& defines = {})
     {
         const std::string vs = ReadText(shaderDir + "/" + name + ".vert");
         const std::string fs = ReadText(shaderDir + "/" + name + ".frag");
@@ -133,8 +177,8 @@ struct GlBackend::State {
             Debug::LogError(std::string("Shader ") + name + " not found in " + shaderDir);
             return false;
         }
-        GLuint v = Compile(GL_VERTEX_SHADER, versionLine + vs, std::string(name) + ".vert");
-        GLuint f = Compile(GL_FRAGMENT_SHADER, versionLine + fs, std::string(name) + ".frag");
+        GLuint v = Compile(GL_VERTEX_SHADER, versionLine + defines + vs, std::string(name) + ".vert");
+        GLuint f = Compile(GL_FRAGMENT_SHADER, versionLine + defines + fs, std::string(name) + ".frag");
         if (!v || !f) {
             if (v) glDeleteShader(v);
             if (f) glDeleteShader(f);
@@ -157,6 +201,56 @@ struct GlBackend::State {
             return false;
         }
         return true;
+    }
+
+    bool BuildMeshVariants()
+    {
+        for (int v = 0; v < kMeshVariants; ++v) {
+            // Unlit surfaces take no shadow.
+            if (!(v & kLitBit) && (v >> kShadowShift) != 0) continue;
+            MeshProgram& m = mesh[v];
+            if (!Build(m.program, "lit", VariantDefines(v))) return false;
+            const Program& p = m.program;
+            m.viewProjection = p.Uniform("uViewProjection");
+            m.lightViewProjection = p.Uniform("uLightViewProjection");
+            m.cameraPos = p.Uniform("uCameraPos");
+            m.fog = p.Uniform("uFog");
+            m.texScale = p.Uniform("uTexScale");
+            m.mainTex = p.Uniform("uMainTex");
+            m.shadowMap = p.Uniform("uShadowMap");
+            m.shadowStrength = p.Uniform("uShadowStrength");
+            m.shadowTexel = p.Uniform("uShadowTexel");
+            m.lightDir = p.Uniform("uLightDir");
+            m.lightColor = p.Uniform("uLightColor");
+            m.ambient = p.Uniform("uAmbient");
+            m.fogColor = p.Uniform("uFogColor");
+        }
+        return true;
+    }
+
+    // Switches to a mesh variant, handing it this frame's view and light once.
+    MeshProgram& UseMesh(int variant)
+    {
+        MeshProgram& m = mesh[variant];
+        if (currentMesh == variant) return m;
+        currentMesh = variant;
+        glUseProgram(m.program.id);
+        if (m.frame == frameNumber) return m;
+        m.frame = frameNumber;
+        const FrameUniforms& u = frameUniforms;
+        glUniformMatrix4fv(m.viewProjection, 1, GL_FALSE, u.viewProjection.m);
+        glUniform3f(m.cameraPos, u.cameraPos.x, u.cameraPos.y, u.cameraPos.z);
+        glUniform2f(m.fog, u.fogStart, u.fogEnd);
+        glUniform3f(m.fogColor, u.fogColor.x, u.fogColor.y, u.fogColor.z);
+        glUniform1i(m.mainTex, 0);
+        glUniform1i(m.shadowMap, 1);
+        glUniformMatrix4fv(m.lightViewProjection, 1, GL_FALSE, u.lightViewProjection.m);
+        glUniform1f(m.shadowStrength, u.shadowStrength);
+        glUniform2f(m.shadowTexel, u.shadowTexel, u.shadowTexel);
+        glUniform3f(m.lightDir, u.lightDir.x, u.lightDir.y, u.lightDir.z);
+        glUniform3f(m.lightColor, u.lightColor.x, u.lightColor.y, u.lightColor.z);
+        glUniform3f(m.ambient, u.ambient.x, u.ambient.y, u.ambient.z);
+        return m;
     }
 
     GpuMesh& Upload(const Mesh& mesh)
@@ -200,18 +294,13 @@ struct GlBackend::State {
             v.uv[0] = t.x, v.uv[1] = t.y;
         }
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        // Same-sized data (a tube every frame) goes into the buffer it already has.
-        if (n == g.vertexCapacity) {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(GpuVertex)), vertexScratch.data());
-        } else {
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(GpuVertex)), vertexScratch.data(), GL_DYNAMIC_DRAW);
-            g.vertexCapacity = n;
-        }
+        // A mesh that changes every frame (a tube) was drawn last frame: new storage, no wait.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(GpuVertex)), vertexScratch.data(), GL_DYNAMIC_DRAW);
+        g.vertexCapacity = n;
         const bool valid = mesh.Validate();
         const size_t indexCount = valid ? mesh.triangles.size() : 0;
-        if (indexCount == g.indexCapacity && g.version != 0) {
-            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexCount * 4), mesh.triangles.data());
-        } else {
+        // The indices of a rebuilt tube stay the same: only a new count is sent again.
+        if (indexCount != g.indexCapacity || g.version == 0) {
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * 4), mesh.triangles.data(), GL_DYNAMIC_DRAW);
             g.indexCapacity = indexCount;
         }
@@ -297,24 +386,48 @@ struct GlBackend::State {
     }
 
     // Each live system's particles: one instanced draw of a four-corner strip,
-    // added onto what is behind, tested against depth but never writing it.
-    void DrawParticles(const ParticleDrawList& list, const ViewState& view)
+    // added onto or laid over what is behind as the system's renderer says,
+    // tested against depth but never writing it.
+    void DrawParticles(const ParticleDrawList& list, const ViewState& view, const LightState& light)
     {
         if (list.batches.empty()) return;
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glUseProgram(particle.id);
+        currentMesh = -1;
         glUniformMatrix4fv(particle.Uniform("uViewProjection"), 1, GL_FALSE, view.viewProjection.m);
         // The camera's right and up axes are the view matrix's first two rows.
         glUniform3f(particle.Uniform("uRight"), view.view.at(0, 0), view.view.at(0, 1), view.view.at(0, 2));
         glUniform3f(particle.Uniform("uUp"), view.view.at(1, 0), view.view.at(1, 1), view.view.at(1, 2));
+        glUniform3f(particle.Uniform("uCameraPos"), view.position.x, view.position.y, view.position.z);
+        glUniform2f(particle.Uniform("uFog"), light.fogStart, light.fogEnd);
+        glUniform3f(particle.Uniform("uFogColor"), light.fogColor.r, light.fogColor.g, light.fogColor.b);
         glUniform1i(particle.Uniform("uTexture"), 0);
+        const GLint additiveAt = particle.Uniform("uAdditive");
+        const GLint nearFadeAt = particle.Uniform("uNearFade");
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, clampSampler);
-        glBindTexture(GL_TEXTURE_2D, TextureId(list.sprite));
+        const Texture* boundSprite = nullptr;
+        int boundBlend = -1;
+        float boundNearFade = -1;
         for (const ParticleBatch& b : list.batches) {
+            const Texture* sprite = b.sprite ? b.sprite : list.sprite;
+            if (sprite != boundSprite || boundBlend < 0) {
+                boundSprite = sprite;
+                glBindTexture(GL_TEXTURE_2D, TextureId(sprite));
+            }
+            const int blend = static_cast<int>(b.blend);
+            if (blend != boundBlend) {
+                boundBlend = blend;
+                const bool additive = b.blend == ParticleBlend::Additive;
+                glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+                glUniform1i(additiveAt, additive ? 1 : 0);
+            }
+            if (b.nearFade != boundNearFade) {
+                boundNearFade = b.nearFade;
+                glUniform1f(nearFadeAt, b.nearFade);
+            }
             GpuParticles& g = particleBuffers[b.system];
             if (g.vao == 0) {
                 glGenVertexArrays(1, &g.vao);
@@ -331,11 +444,9 @@ struct GlBackend::State {
                 glBindVertexArray(g.vao);
                 glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
             }
-            if (b.count > g.capacity) {
-                g.capacity = std::max<size_t>(b.count, g.capacity * 2);
-                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.capacity * sizeof(ParticleVertex)), nullptr, GL_STREAM_DRAW);
-            }
-            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(b.count * sizeof(ParticleVertex)), list.vertices.data() + b.first);
+            if (b.count > g.capacity) g.capacity = std::max<size_t>(b.count, g.capacity * 2);
+            Refill(GL_ARRAY_BUFFER, g.capacity * sizeof(ParticleVertex), b.count * sizeof(ParticleVertex),
+                   list.vertices.data() + b.first, GL_STREAM_DRAW);
             g.lastFrame = frameNumber;
             glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
         }
@@ -352,6 +463,40 @@ struct GlBackend::State {
                 ++it;
             }
         }
+    }
+
+    // The sky at the far plane where nothing opaque was drawn; writes no depth.
+    // Leaves the state of the view's mesh pass as it found it.
+    void DrawSky(const ViewState& view, const LightState& light)
+    {
+        // The inverse of projection * view, from its parts: the view is rigid.
+        const Matrix4& p = view.projection;
+        Matrix4 invP;
+        for (float& v : invP.m) v = 0;
+        invP.at(0, 0) = 1 / p.at(0, 0);
+        invP.at(1, 1) = 1 / p.at(1, 1);
+        invP.at(3, 2) = 1 / p.at(2, 3);
+        invP.at(3, 3) = -p.at(2, 2) / p.at(2, 3);
+        invP.at(2, 3) = 1;
+        Matrix4 invV;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) invV.at(r, c) = view.view.at(c, r);
+        invV.at(0, 3) = view.position.x, invV.at(1, 3) = view.position.y, invV.at(2, 3) = view.position.z;
+        const Matrix4 inverse = invV * invP;
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(sky.id);
+        currentMesh = -1;
+        glUniformMatrix4fv(sky.Uniform("uInverseViewProjection"), 1, GL_FALSE, inverse.m);
+        glUniform3f(sky.Uniform("uCameraPos"), view.position.x, view.position.y, view.position.z);
+        glUniform3f(sky.Uniform("uSkyTop"), light.skyTop.r, light.skyTop.g, light.skyTop.b);
+        glUniform3f(sky.Uniform("uSkyHorizon"), light.skyHorizon.r, light.skyHorizon.g, light.skyHorizon.b);
+        glUniform3f(sky.Uniform("uLightDir"), light.direction.x, light.direction.y, light.direction.z);
+        glUniform3f(sky.Uniform("uLightColor"), light.color.r, light.color.g, light.color.b);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
     }
 
     void DrawRun(const Run& run, bool shadowPass)
@@ -371,10 +516,16 @@ struct GlBackend::State {
                                   reinterpret_cast<void*>(base + offsetof(GpuInstance, tint)));
             if (!shadowPass) {
                 const Material& m = e.material;
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, TextureId(m.mainTexture.get()));
-                glUniform2f(lit.Uniform("uTexScale"), m.mainTextureScale.x, m.mainTextureScale.y);
-                glUniform1i(lit.Uniform("uMode"), m.shader == Shader::Lit || m.shader == Shader::Transparent ? 0 : 1);
+                const GLuint texture = TextureId(m.mainTexture.get());
+                const bool lit = m.shader == Shader::Lit || m.shader == Shader::Transparent;
+                int variant = (lit ? kLitBit : 0) | (texture != whiteTexture ? kTexturedBit : 0);
+                if (lit && e.receiveShadows) variant |= frameUniforms.shadowVariant << kShadowShift;
+                const MeshProgram& p = UseMesh(variant);
+                if (variant & kTexturedBit) {
+                    glActiveTexture(GL_TEXTURE0);
+                    glBindTexture(GL_TEXTURE_2D, texture);
+                    glUniform2f(p.texScale, m.mainTextureScale.x, m.mainTextureScale.y);
+                }
                 if (m.shader == Shader::Additive) {
                     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
                 } else {
@@ -403,6 +554,7 @@ struct GlBackend::State {
                 const bool joins = prev.mesh == e.mesh && out.back().firstInstance + out.back().count == index &&
                                    (!sameTint || (prev.material.mainTexture.get() == e.material.mainTexture.get() &&
                                                   prev.material.shader == e.material.shader &&
+                                                  prev.receiveShadows == e.receiveShadows &&
                                                   !e.material.transparent()));
                 if (joins) {
                     ++out.back().count;
@@ -418,7 +570,7 @@ GlBackend::GlBackend(std::string shaderDirectory) : s_(std::make_unique<State>()
 {
     s_->shaderDir = std::move(shaderDirectory);
     s_->versionLine = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-    s_->ok = s_->Build(s_->lit, "lit") && s_->Build(s_->shadow, "shadow") && s_->Build(s_->sky, "sky") &&
+    s_->ok = s_->BuildMeshVariants() && s_->Build(s_->shadow, "shadow") && s_->Build(s_->sky, "sky") &&
              s_->Build(s_->ui, "ui") && s_->Build(s_->particle, "particle");
     glGenVertexArrays(1, &s_->emptyVao);
     glGenBuffers(1, &s_->instanceBuffer);
@@ -471,8 +623,10 @@ GlBackend::~GlBackend()
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
     }
-    for (Program* p : {&s_->lit, &s_->shadow, &s_->sky, &s_->ui, &s_->particle})
+    for (Program* p : {&s_->shadow, &s_->sky, &s_->ui, &s_->particle})
         if (p->id) glDeleteProgram(p->id);
+    for (MeshProgram& m : s_->mesh)
+        if (m.program.id) glDeleteProgram(m.program.id);
     glDeleteTextures(1, &s_->whiteTexture);
     glDeleteSamplers(1, &s_->repeatSampler);
     glDeleteSamplers(1, &s_->clampSampler);
@@ -532,12 +686,10 @@ void GlBackend::Render(const RenderFrame& frame)
     if (shadows) s.BuildRuns(*frame.world, *frame.shadowCasters, s.shadowRuns, false);
     if (frame.opaqueAndTransparent) s.BuildRuns(*frame.world, *frame.opaqueAndTransparent, s.runs, true);
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
-    if (s.instances.size() > s.instanceCapacity) {
-        s.instanceCapacity = std::max(s.instances.size(), s.instanceCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceCapacity * sizeof(GpuInstance)), nullptr, GL_STREAM_DRAW);
-    }
+    if (s.instances.size() > s.instanceCapacity) s.instanceCapacity = std::max(s.instances.size(), s.instanceCapacity * 2);
     if (!s.instances.empty()) {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(s.instances.size() * sizeof(GpuInstance)), s.instances.data());
+        Refill(GL_ARRAY_BUFFER, s.instanceCapacity * sizeof(GpuInstance), s.instances.size() * sizeof(GpuInstance),
+               s.instances.data(), GL_STREAM_DRAW);
     }
 
     // The sun's view: a box around the part of the world near the camera.
@@ -578,78 +730,51 @@ void GlBackend::Render(const RenderFrame& frame)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (view.valid) {
-        // The sky behind everything: drawn at the far plane, never written to depth.
-        Matrix4 inverse;
-        {
-            // The inverse of projection * view, from its parts: the view is rigid.
-            const Matrix4& p = view.projection;
-            Matrix4 invP;
-            for (float& v : invP.m) v = 0;
-            invP.at(0, 0) = 1 / p.at(0, 0);
-            invP.at(1, 1) = 1 / p.at(1, 1);
-            invP.at(3, 2) = 1 / p.at(2, 3);
-            invP.at(3, 3) = -p.at(2, 2) / p.at(2, 3);
-            invP.at(2, 3) = 1;
-            Matrix4 invV;
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c) invV.at(r, c) = view.view.at(c, r);
-            invV.at(0, 3) = view.position.x, invV.at(1, 3) = view.position.y, invV.at(2, 3) = view.position.z;
-            inverse = invV * invP;
-        }
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(s.sky.id);
-        glUniformMatrix4fv(s.sky.Uniform("uInverseViewProjection"), 1, GL_FALSE, inverse.m);
-        glUniform3f(s.sky.Uniform("uSkyTop"), light.skyTop.r, light.skyTop.g, light.skyTop.b);
-        glUniform3f(s.sky.Uniform("uSkyHorizon"), light.skyHorizon.r, light.skyHorizon.g, light.skyHorizon.b);
-        glUniform3f(s.sky.Uniform("uLightDir"), light.direction.x, light.direction.y, light.direction.z);
-        glUniform3f(s.sky.Uniform("uLightColor"), light.color.r, light.color.g, light.color.b);
-        glBindVertexArray(s.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        State::FrameUniforms& u = s.frameUniforms;
+        u.viewProjection = view.viewProjection;
+        u.lightViewProjection = lightViewProjection;
+        u.cameraPos = view.position;
+        u.lightDir = light.direction;
+        const float i = light.intensity;
+        u.lightColor = {light.color.r * i, light.color.g * i, light.color.b * i};
+        u.ambient = {light.ambient.r, light.ambient.g, light.ambient.b};
+        u.fogColor = {light.fogColor.r, light.fogColor.g, light.fogColor.b};
+        u.fogStart = light.fogStart;
+        u.fogEnd = light.fogEnd;
+        u.shadowStrength = std::clamp(light.shadowStrength, 0.0f, 1.0f);
+        u.shadowTexel = 1.0f / static_cast<float>(std::max(q.shadowMapSize, 1));
+        u.shadowVariant = !shadows ? 0 : q.shadowTaps >= 4 ? 2 : 1;
+        s.currentMesh = -1;
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
-        glUseProgram(s.lit.id);
-        glUniformMatrix4fv(s.lit.Uniform("uViewProjection"), 1, GL_FALSE, view.viewProjection.m);
-        glUniformMatrix4fv(s.lit.Uniform("uLightViewProjection"), 1, GL_FALSE, lightViewProjection.m);
-        glUniform1i(s.lit.Uniform("uMainTex"), 0);
-        glUniform1i(s.lit.Uniform("uShadowMap"), 1);
-        glUniform1i(s.lit.Uniform("uShadows"), shadows ? 1 : 0);
-        glUniform1f(s.lit.Uniform("uShadowStrength"), std::clamp(light.shadowStrength, 0.0f, 1.0f));
-        glUniform2f(s.lit.Uniform("uShadowTexel"), 1.0f / static_cast<float>(std::max(q.shadowMapSize, 1)),
-                    1.0f / static_cast<float>(std::max(q.shadowMapSize, 1)));
-        glUniform3f(s.lit.Uniform("uLightDir"), light.direction.x, light.direction.y, light.direction.z);
-        const float i = light.intensity;
-        glUniform3f(s.lit.Uniform("uLightColor"), light.color.r * i, light.color.g * i, light.color.b * i);
-        glUniform3f(s.lit.Uniform("uAmbient"), light.ambient.r, light.ambient.g, light.ambient.b);
-        glUniform3f(s.lit.Uniform("uFogColor"), light.fogColor.r, light.fogColor.g, light.fogColor.b);
-        glUniform2f(s.lit.Uniform("uFog"), light.fogStart, light.fogEnd);
-        glUniform3f(s.lit.Uniform("uCameraPos"), view.position.x, view.position.y, view.position.z);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? s.shadowTexture : s.whiteTexture);
         glBindSampler(1, s.shadowSampler);
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, s.repeatSampler);
 
-        // Opaque runs come first in the list; blending starts at the first transparent one.
-        bool blending = false;
+        // Opaque runs come first in the list; the sky fills what they left
+        // (tested against their depth, so covered pixels cost nothing), then
+        // blending starts at the first transparent run.
+        bool skyDrawn = false;
         glDisable(GL_BLEND);
         for (size_t r = 0; r < s.runs.size(); ++r) {
-            const bool transparent = s.runs[r].entity->material.transparent();
-            if (transparent && !blending) {
-                blending = true;
+            if (s.runs[r].entity->material.transparent() && !skyDrawn) {
+                skyDrawn = true;
+                s.DrawSky(view, light);
                 glEnable(GL_BLEND);
                 glDepthMask(GL_FALSE);
             }
             s.DrawRun(s.runs[r], false);
         }
+        if (!skyDrawn) s.DrawSky(view, light);
         glDepthMask(GL_TRUE);
         glBindSampler(1, 0);
-        if (frame.particles) s.DrawParticles(*frame.particles, view);
+        if (frame.particles) s.DrawParticles(*frame.particles, view, light);
     }
 
     if (offscreen) {
@@ -682,16 +807,11 @@ void GlBackend::Render(const RenderFrame& frame)
         glBindVertexArray(s.uiVao);
         const UiDrawList& ui = *frame.ui;
         glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
-        if (ui.vertices.size() > s.uiVertexCapacity) {
-            s.uiVertexCapacity = std::max(ui.vertices.size(), s.uiVertexCapacity * 2);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.uiVertexCapacity * sizeof(UiVertex)), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ui.vertices.size() * sizeof(UiVertex)), ui.vertices.data());
-        if (ui.indices.size() > s.uiIndexCapacity) {
-            s.uiIndexCapacity = std::max(ui.indices.size(), s.uiIndexCapacity * 2);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.uiIndexCapacity * 4), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ui.indices.size() * 4), ui.indices.data());
+        s.uiVertexCapacity = std::max(ui.vertices.size(), s.uiVertexCapacity);
+        Refill(GL_ARRAY_BUFFER, s.uiVertexCapacity * sizeof(UiVertex), ui.vertices.size() * sizeof(UiVertex),
+               ui.vertices.data(), GL_STREAM_DRAW);
+        s.uiIndexCapacity = std::max(ui.indices.size(), s.uiIndexCapacity);
+        Refill(GL_ELEMENT_ARRAY_BUFFER, s.uiIndexCapacity * 4, ui.indices.size() * 4, ui.indices.data(), GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, s.clampSampler);
         for (const UiBatch& b : ui.batches) {
