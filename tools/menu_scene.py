@@ -33,11 +33,13 @@ MODE_COLORS = {"Forest": [0.30, 0.62, 0.25, 1], "Snow": [0.55, 0.78, 0.92, 1], "
 PAGES = [[1, 2, 3], [4, 5, 6], [7, 8], [9, 10]]
 
 SNAKES = [
-    # name, price, locked, skin prices (skin 1 comes with the snake)
-    ("Viper", 0, False, [0, 150, 300]),
-    ("Cobra", 100, True, [0, 250, 400]),
-    ("Python", 500, True, [0, 350, 550]),
-    ("Mamba", 1000, True, [0, 500, 800]),
+    # name, price, locked, skin prices (skin 1 comes with the snake). A first
+    # start has 100 coins and levels 1 to 3 pay about 120 to 150 each, so the
+    # cheapest buy (Viper's second skin) comes after two or three won levels.
+    ("Viper", 0, False, [0, 350, 600]),
+    ("Cobra", 600, True, [0, 450, 700]),
+    ("Python", 1200, True, [0, 600, 900]),
+    ("Mamba", 2000, True, [0, 800, 1200]),
 ]
 
 

@@ -166,3 +166,40 @@ BENCHMARK(BM_MovingBonesAmongProps)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sq
+
+namespace sq {
+namespace {
+
+// The props alone: 6,000 static boxes, two dynamic boxes resting on the
+// ground, nothing moved from outside. A step should cost next to nothing
+// for scenery that stands still.
+void BM_StandingProps(benchmark::State& state)
+{
+    Engine engine;
+    RegisterPhysicsTypes();
+    GameObject& ground = GameObject::Create("Ground");
+    ground.AddComponent<BoxCollider>().size = {300, 1, 300};
+    ground.transform().setPosition({0, -0.5f, 0});
+    GameObject& props = GameObject::Create("Props");
+    for (int i = 0; i < 6000; ++i) {
+        GameObject& prop = GameObject::Create("Prop", &props.transform());
+        prop.transform().setLocalPosition({static_cast<float>(i % 80) * 3 - 120, 0.5f,
+                                           static_cast<float>(i / 80) * 3 - 120});
+        prop.AddComponent<BoxCollider>().size = {1, 1, 1};
+    }
+    for (int i = 0; i < 2; ++i) {
+        GameObject& box = GameObject::Create("Box");
+        box.transform().setPosition({1.5f + 3 * static_cast<float>(i), 0.5f, 1.5f});
+        box.AddComponent<BoxCollider>();
+        box.AddComponent<Rigidbody>();
+    }
+    PhysicsWorld& world = PhysicsWorld::Get();
+    for (int i = 0; i < 10; ++i)
+        world.FixedStep(kStep);
+    for (auto _ : state)
+        world.FixedStep(kStep);
+}
+BENCHMARK(BM_StandingProps)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace sq

@@ -7,16 +7,17 @@
 namespace sq {
 namespace {
 
-// The scene's table: Viper (open), Cobra 100, Python 500, Mamba 1000; each
+// The scene's table: Viper (open), Cobra 600, Python 1200, Mamba 2000; each
 // snake's skin 1 comes with it, skins 2 and 3 are sold separately.
 TEST_F(MenuTest, EqualCoinsBuyTheSnakeAndTheNextStartReadsItUnlocked)
 {
     LoadMenu();
     ASSERT_EQ(Wallet().getCoins(), 100);
+    Wallet().SetCoins(600);
     Menu().MainNext();
     Menu().SnakeRight();
     EXPECT_TRUE(Active("/Canvas/SnakeSelection/UnlockBtn"));
-    EXPECT_EQ(TextAt("/Canvas/SnakeSelection/InfoBox/Price"), "100");
+    EXPECT_EQ(TextAt("/Canvas/SnakeSelection/InfoBox/Price"), "600");
     Menu().Buy();
     EXPECT_EQ(Wallet().getCoins(), 0);
     EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 0);
@@ -41,7 +42,7 @@ TEST_F(MenuTest, TooFewCoinsShowTheBoxAndChangeNothing)
     LoadMenu();
     Menu().MainNext();
     Menu().SnakeRight();
-    Menu().SnakeRight();  // Python, 500
+    Menu().SnakeRight();  // Python, 1200
     log.Clear();
     Menu().Buy();
     EXPECT_TRUE(log.Contains("Not Enough Coins"));
@@ -51,7 +52,7 @@ TEST_F(MenuTest, TooFewCoinsShowTheBoxAndChangeNothing)
     // The coin test comes before the snake's lock: a locked snake's dear skin shows the box too.
     Menu().SnakeLeft();
     EXPECT_FALSE(Active("/Canvas/SnakeSelection/NotEnoughCoins"));
-    Menu().BuySkin(3);  // Cobra's skin 3: 400
+    Menu().BuySkin(3);  // Cobra's skin 3: 700
     EXPECT_TRUE(Active("/Canvas/SnakeSelection/NotEnoughCoins"));
     // A cheap enough skin of a locked snake: nothing at all.
     Wallet().SetCoins(1000);
@@ -77,7 +78,7 @@ TEST_F(MenuTest, SkinNumbersOutsideOneToThreeAreRefusedByBothOperations)
     }
     // Bought within range: the price is paid, the skin is chosen and stored.
     Menu().BuySkin(2);
-    EXPECT_EQ(Wallet().getCoins(), 850);
+    EXPECT_EQ(Wallet().getCoins(), 650);
     EXPECT_EQ(Menu().selectedSnakeSkinNo, 2);
     EXPECT_EQ(events.back(), "Unlocked Viper Skin 2 by Coins");
 }

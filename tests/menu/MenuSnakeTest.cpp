@@ -140,10 +140,10 @@ TEST_F(MenuTest, PlaySpecialRearmsItselfAfterThreeToSevenSeconds)
 TEST_F(MenuTest, LaunchCarriesPositionPlusOneAndAnUnlockedSkinIntoTheLevel)
 {
     LoadMenu();
-    Wallet().SetCoins(1000);
+    Wallet().SetCoins(1100);
     Menu().MainNext();
     Menu().SnakeRight();
-    Menu().Buy();  // Cobra: its skin 1 comes with it, skins 2 and 3 stay locked
+    Menu().Buy();  // Cobra (600): its skin 1 comes with it, skins 2 and 3 stay locked
     Menu().SkinUpdate(3);
     EXPECT_EQ(Menu().selectedSnakeSkinNo, 1);
     EXPECT_EQ(Menu().selectedSnakeSkin->name, "snake2_skin3");  // shown on the model

@@ -12,10 +12,12 @@ namespace sq {
 
 void Transform::Reflect(Reflector& r)
 {
-    r.Field("localPosition", &Transform::localPosition_);
+    // Through the setters, so that a write by name (a scene file, the
+    // console's `set`) counts as a change like any other.
+    r.Property("localPosition", &Transform::localPosition, &Transform::setLocalPosition);
     r.Property("localRotation", &Transform::localRotation, &Transform::setLocalRotation);
     r.Property("localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles);
-    r.Field("localScale", &Transform::localScale_);
+    r.Property("localScale", &Transform::localScale, &Transform::setLocalScale);
     r.Property("position", &Transform::position, &Transform::setPosition);
     r.Property("eulerAngles", &Transform::eulerAngles, &Transform::setEulerAngles);
 }

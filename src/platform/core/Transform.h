@@ -57,11 +57,10 @@ public:
     // Counts changes of the world pose: a write to this transform's local
     // values, to an ancestor's, or a new parent. Readers (physics, renderer)
     // keep the count they last acted on and compare, never reset it, so any
-    // number of them can watch one transform. Writes by field name (scene
-    // load, console `set`) go straight to the values and are not counted:
-    // every reader takes a first look at whatever it starts to watch.
-    // Costs a walk up the parents, so a write costs the same however many
-    // bones hang below the transform.
+    // number of them can watch one transform. Every write counts, by setter
+    // or by name (scene load, console `set`, any reflected write: those go
+    // through the setters). Costs a walk up the parents, so a write costs the
+    // same however many bones hang below the transform.
     uint32_t changeCount() const
     {
         uint32_t n = ownChanges_;

@@ -131,6 +131,10 @@ struct ColliderRecord {
     btTransform inBody = btTransform::getIdentity();  // Child, Follower: frame in the body's frame
     Vector3 lastPosition;                             // Static, Controller: pose last pushed
     Quaternion lastRotation;
+    // The transform's change count when the pose was last read; not known
+    // until the first step after the collider was (re)built.
+    uint32_t poseCount = 0;
+    bool poseKnown = false;
     bool inWorld = false;
 };
 

@@ -102,19 +102,33 @@ void PhysicsWorld::Impl::SyncColliders()
     for (auto& owned : colliders) {
         ColliderRecord& c = *owned;
         if (c.mode == Mode::Unbuilt || c.rebuild) {
+            c.poseKnown = false;
             structureDirty = true;
             continue;
         }
         const bool trigger = !c.controller && c.collider->isTrigger;
-        const ShapePose p = c.collider->pose();
-        if (trigger != c.trigger || !(c.collider->geometry() == c.geometry) || !(p.scale == c.scale)) {
+        if (trigger != c.trigger || !(c.collider->geometry() == c.geometry)) {
             c.rebuild = true;
+            c.poseKnown = false;
             structureDirty = true;
             continue;
         }
         if (c.object && c.collider->gameObject().layer != c.info.layer) {
             c.info.layer = c.collider->gameObject().layer;
             if (c.inWorld) world.refreshBroadphaseProxy(c.object.get());
+        }
+        // The pose only when the transform says it changed: a standing prop
+        // costs a look at a counter, not a walk up its parents.
+        const uint32_t count = c.collider->transform().changeCount();
+        if (c.poseKnown && count == c.poseCount) continue;
+        c.poseKnown = true;
+        c.poseCount = count;
+        const ShapePose p = c.collider->pose();
+        if (!(p.scale == c.scale)) {
+            c.rebuild = true;
+            c.poseKnown = false;
+            structureDirty = true;
+            continue;
         }
         if ((c.mode == Mode::Static || c.mode == Mode::Controller) &&
             (!Same(p.position, c.lastPosition) || !Same(p.rotation, c.lastRotation))) {
@@ -230,6 +244,7 @@ void PhysicsWorld::Impl::RebuildStructure()
         c.trigger = trigger;
         const Mode mode = DesiredMode(c, body, g.kind);
         if (!shapeChanged && body == c.body && mode == c.mode) continue;
+        c.poseKnown = false;
         Detach(c);
         c.geometry = g;
         c.body = body;
