@@ -173,7 +173,8 @@ for k in range(3):
 p1 = node("SnakeSelection", [stretch()], [
     node("TopBar", [rect((0, 0), (0, 180), (0, 1), (1, 1), (0.5, 1)), image(SHADE, False)]),
     corner(button("BackBtn", "<", ["MenuSnake.BackToMenu"], (40, -20), (140, 140), GREY, font=64), (0, 1), (0, 1)),
-    text_node("Heading", "CHOOSE YOUR SNAKE", (-40, -90), (480, 100), 42, True, amin=(0.5, 1)),
+    # Between the back button and the coin badge, shrinking on a narrow portrait screen.
+    node("Heading", [rect((-80, -90), (440, 60), (0.5, 1)), label("CHOOSE YOUR SNAKE", 42, True, fit=True)]),
     corner(coin_badge(coins_texts, "SnakeSelection"), (1, 1), (1, 1)),
     node("InfoBox", [rect((0, -260), (640, 200), (0.5, 1)), image(SHADE, False, "UICard")], [
         node("Frame", [stretch(), image(CLEAR, False)]),
@@ -478,7 +479,8 @@ p7["components"].append(settings)
 dogs = []
 for d, (price, call) in enumerate([(0, None), (500, "CoinsStore.BuyDog2"), (1000, "CoinsStore.BuyDog3"), (2000, "CoinsStore.BuyDog4")], start=1):
     x = -330 + 220 * (d - 1)
-    kids = [node("Picture", [rect((0, 40), (160, 160)), image([0.75, 0.6, 0.45, 1], False)]),
+    kids = [node("Picture", [rect((0, 40), (160, 160)), image([0.75, 0.6, 0.45, 1], False, "UICircle")], [
+                node("Paw", [rect((0, 0), (100, 100)), image([0.36, 0.24, 0.14, 1], False, "UIPaw")])]),
             text_node("Name", f"Dog {d}", (0, -60), (200, 50), 32, True)]
     if call:
         kids.append(button("BuyBtn", f"{price}", [call, "CoinsStore.updatecoins"], (0, -130), (190, 80), ORANGE, font=32))
@@ -496,13 +498,14 @@ store = node("CompanionStore", [stretch(), {"type": "CoinsStore",
                                                             "/StoreCanvas/CompanionStore/Extra3"],
                                              "LockButton": "/StoreCanvas/CompanionStore/Extra4"}],
              card((960, 700), "COMPANIONS", dogs + [
-                 corner(button("CloseBtn", "X", ["/StoreCanvas/CompanionStore/CloseBtn:PanelSwitch.Switch"], (-30, -30), (120, 120), RED, font=56,
-                               extra=[switch([], ["/StoreCanvas/CompanionStore"])]), (1, 1), (1, 1)),
+                 # In the card's corner, clear of the coin badge in the screen's.
+                 button("CloseBtn", "\u2715", ["/StoreCanvas/CompanionStore/CloseBtn:PanelSwitch.Switch"], (440, 310), (110, 110), RED, font=56,
+                        extra=[switch([], ["/StoreCanvas/CompanionStore"])]),
                  node("NotEnough", [rect((0, -290), (600, 80)), image(RED, False)], [node("Label", [stretch(), label("Not enough coins", 36, True)])], active=False),
                  button("DoneBtn", "DONE", ["/StoreCanvas/CompanionStore/DoneBtn:PanelSwitch.Switch"], (0, -290), (300, 90), GREEN, font=36,
                         active=False, extra=[switch([], ["/StoreCanvas/CompanionStore"])]),
                  node("Extra1", active=False), node("Extra2", active=False), node("Extra3", active=False), node("Extra4", active=False),
-             ]) + [corner(node("CoinBadge", [rect((-40, -40), (300, 110)), image(SHADE, False)], [
+             ]) + [corner(node("CoinBadge", [rect((-40, -40), (300, 110)), image([0.1, 0.12, 0.16, 1], False, "UIButton")], [
                  node("Coin", [rect((-100, 0), (70, 70)), image(GOLD, False, "UICircle")]),
                  node("Amount", [rect((40, 0), (180, 90)), label("0", 48, True, "MiddleLeft", GOLD)])]), (1, 1), (1, 1))],
              active=False)

@@ -1,5 +1,7 @@
 #include "enemies/AnimalAI.h"
 
+#include <cmath>
+
 #include "enemies/BoneMeshes.h"
 #include "enemies/Ragdoll.h"
 #include "gameplay/GameManager.h"
@@ -20,6 +22,14 @@
 #include "snake/SnakeController.h"
 
 namespace sq {
+
+namespace {
+
+// rad/s about the body's length given at death: enough to tip the widest
+// species over its feet, not so much that it rolls on over its back.
+constexpr float kDeathRoll = 5.0f;
+
+}  // namespace
 
 void AnimalAI::Awake()
 {
@@ -275,6 +285,15 @@ Coroutine AnimalAI::DeadPlay()
         if (Rigidbody* center = ragdoll->center.get()) {
             const Vector3 snakeForward = player ? player->forward() : Vector3::zero();
             center->AddForce((snakeForward + Vector3::up()) * ragdollForce, ForceMode::Impulse);
+            // Pushed straight, a four-legged body buckles onto its belly; a roll
+            // about its length lays it on its flank: to the side the snake's push
+            // leans, or, pushed along its length, to the side the body leans.
+            const Transform& body = center->transform();
+            const Vector3 across = Vector3::Cross(Vector3::up(), body.forward()).normalized();
+            const float push = Vector3::Dot(snakeForward, across);
+            const float lean = Vector3::Dot(body.up(), across);
+            const float side = (std::fabs(push) > 0.3f ? push : lean) < 0 ? -1.0f : 1.0f;
+            center->AddTorque(body.forward() * (-side * kDeathRoll), ForceMode::VelocityChange);
         }
         Debug::Log(Cat(gameObject().name, " Ragdoll Die"), this);
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "AnimalFixture.h"
 #include "platform/physics/Collider.h"
 #include "platform/reflect/Resources.h"
@@ -50,27 +53,44 @@ TEST_F(AnimalTest, EverySpeciesIsTheFamilyRigAndPatrols)
     }
 }
 
-// A killed boar falls from its standing height onto the floor and comes to rest there.
-TEST_F(AnimalTest, ARagdollComesToRestOnTheGround)
+// A killed animal falls from its standing height onto the floor, over on its
+// side (its back's up direction level with the ground: |up . world up| small),
+// and comes to rest there, whether the snake's push runs along its length or
+// across it, for a slim and a broad species.
+TEST_F(AnimalTest, ARagdollComesToRestOnItsSideOnTheGround)
 {
     CoinCounter();
-    GameObject& point = GameObject::Create("Point");
-    Engine::DeferredLifecycle deferred(engine);
-    GameObject& boar = Instantiate(*Resources::Load("animals/Boar"), Vector3::zero(), Quaternion::identity());
-    AnimalAI& animal = *boar.GetComponent<AnimalAI>();
-    animal.movingPoints = {&point.transform()};
-    deferred.Close();
-    Frame();
-    Rigidbody& body = *animal.ragdoll->center;
-    const float standing = body.transform().position().y;
+    struct Case {
+        const char* species;
+        float yaw;  // degrees the animal faces from the snake's forward (+z)
+    };
+    const Case cases[] = {{"Boar", 0},  {"Boar", 90},  {"Wolf", 180},  {"Cow", 0},
+                          {"Cow", -90}, {"Rabbit", 45}, {"Horse", 135}, {"Deer", 20}};
+    float x = -18;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.species) + " at " + std::to_string(c.yaw));
+        GameObject& point = GameObject::Create("Point");
+        point.transform().setPosition({x, 0, 0});
+        Engine::DeferredLifecycle deferred(engine);
+        GameObject& go = Instantiate(*Resources::Load(std::string("animals/") + c.species), {x, 0, 0},
+                                     Quaternion::Euler({0, c.yaw, 0}));
+        AnimalAI& animal = *go.GetComponent<AnimalAI>();
+        animal.movingPoints = {&point.transform()};
+        deferred.Close();
+        x += 5;
+        Frame();
+        Rigidbody& body = *animal.ragdoll->center;
+        const float standing = body.transform().position().y;
 
-    animal.getDamage(1000);
-    Advance(6);
-    const Vector3 lying = body.transform().position();
-    EXPECT_LT(lying.y, standing - 0.1f);
-    EXPECT_GT(lying.y, 0.0f) << "on the floor, not through it";
-    EXPECT_LT(body.velocity().magnitude(), 0.1f);
-    EXPECT_LT(body.angularVelocity().magnitude(), 0.5f);
+        animal.getDamage(1000);
+        Advance(6);
+        const Vector3 lying = body.transform().position();
+        EXPECT_LT(lying.y, standing - 0.1f);
+        EXPECT_GT(lying.y, 0.0f) << "on the floor, not through it";
+        EXPECT_LT(std::fabs(Vector3::Dot(body.transform().up(), Vector3::up())), 0.3f) << "on its side";
+        EXPECT_LT(body.velocity().magnitude(), 0.1f);
+        EXPECT_LT(body.angularVelocity().magnitude(), 0.5f);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/Subsystem.h"
 #include "platform/core/Transform.h"
 #include "platform/reflect/TypeInfo.h"
 
@@ -92,6 +93,28 @@ public:
     void OnEnable() override { journal().push_back("OnEnable " + gameObject().name); }
 };
 
+// Adds its Start and Update to the same journal.
+class PlayJournalActor : public JournalActor {
+public:
+    void Start() override { journal().push_back("Start " + gameObject().name); }
+    void Update() override { journal().push_back("Update " + gameObject().name); }
+};
+
+// An engine module whose load work takes three calls; each call is written
+// to the journal, with "done" if the load's operation already ended.
+class LoadWorker : public Subsystem {
+public:
+    std::shared_ptr<AsyncOperation> watched;
+    int calls = 0;
+    float LoadWork() override
+    {
+        ++calls;
+        JournalActor::journal().push_back("LoadWork " + std::to_string(calls) +
+                                          (watched && watched->isDone() ? " done" : ""));
+        return static_cast<float>(calls % 3 == 0 ? 3 : calls % 3) / 3.0f;
+    }
+};
+
 namespace {
 
 constexpr float kDelta = 1.0f / 60;
@@ -123,6 +146,7 @@ protected:
     {
         TypeRegistry::Register<LifecycleActor>();
         TypeRegistry::Register<JournalActor>();
+        TypeRegistry::Register<PlayJournalActor>();
         JournalActor::journal().clear();
         SceneManager::SetBuildList({{"Old", "", [this] {
                                          if (buildOld) buildOld();
@@ -287,6 +311,34 @@ TEST_F(SceneLifecycleTest, AFailedBuildLeavesTheOldSceneRunningAndNothingOfTheNe
     EXPECT_EQ(survivor.destroys, 0);
     // One frame to load "Old", then five more.
     EXPECT_EQ(survivor.updates, 6);
+}
+
+TEST_F(SceneLifecycleTest, ModulesFinishTheirLoadWorkAfterTheNewScenesStartsAndBeforeItsFirstUpdate)
+{
+    auto owned = std::make_unique<LoadWorker>();
+    LoadWorker& worker = *owned;
+    engine.Install(SubsystemSlot::Navigation, std::move(owned));
+    buildNew = [] { GameObject::Create("N").AddComponent<PlayJournalActor>(); };
+    std::shared_ptr<AsyncOperation> op = SceneManager::LoadSceneAsync(1);
+    worker.watched = op;
+    int frames = 0;
+    while (!op->isDone() && frames < 10) {
+        engine.Frame(kDelta);
+        ++frames;
+    }
+    // Three frames of progress (0.3, 0.6, 0.9), then the load in the fourth.
+    EXPECT_EQ(frames, 4);
+    EXPECT_EQ(op->error(), "");
+    EXPECT_EQ(JournalActor::journal(), (std::vector<std::string>{"Awake N", "OnEnable N", "Start N", "LoadWork 1",
+                                                                 "LoadWork 2", "LoadWork 3", "Update N"}));
+
+    // No load, no load work; a failed load has none either; a plain load does.
+    engine.Frame(kDelta);
+    buildOld = [] { throw std::runtime_error("no disk"); };
+    Load(0);
+    EXPECT_EQ(worker.calls, 3);
+    Load(2);
+    EXPECT_EQ(worker.calls, 6);
 }
 
 TEST_F(SceneLifecycleTest, ADeferredLifecycleScopeWakesWhatWaitedWhenTheOutermostOneCloses)

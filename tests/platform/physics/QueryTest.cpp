@@ -224,21 +224,27 @@ namespace {
 
 using namespace testkit;
 
-// A plane sloping up along x at `degrees`, as a height field of 1 m cells
-// around the origin.
-TerrainCollider& Slope(float degrees)
+// A height field of 1 m cells, 16 m square around the origin, whose height
+// (m) at grid column x (0..16, x = 8 at the origin) is `metres(x)`.
+TerrainCollider& Land(const char* name, const std::function<float(int x)>& metres)
 {
-    GameObject& land = GameObject::Create("Slope");
+    GameObject& land = GameObject::Create(name);
     land.transform().setPosition({-8, 0, -8});
     auto& terrain = land.AddComponent<TerrainCollider>();
     terrain.resolution = 17;
     terrain.size = {16, 16, 16};
-    const float rise = std::tan(degrees * Mathf::Deg2Rad);
     for (int z = 0; z < 17; ++z) {
         for (int x = 0; x < 17; ++x)
-            terrain.heights.push_back(static_cast<float>(x) * rise / 16);
+            terrain.heights.push_back(metres(x) / 16);
     }
     return terrain;
+}
+
+// A plane sloping up along x at `degrees`.
+TerrainCollider& Slope(float degrees)
+{
+    const float rise = std::tan(degrees * Mathf::Deg2Rad);
+    return Land("Slope", [rise](int x) { return static_cast<float>(x) * rise; });
 }
 
 // Where something meets the terrain on a grid corner or edge, it is told the
@@ -278,6 +284,40 @@ TEST_F(QueryTest, TerrainContactsOnItsGridCornersHaveTheFacesNormal)
     for (const ControllerColliderHit& h : walkerLog.hits)
         EXPECT_GT(Vector3::Dot(h.normal, face), std::cos(2 * Mathf::Deg2Rad))
             << h.normal.x << " " << h.normal.y;
+}
+
+// A ridge along z at x = 0: the ground rises at 20 degrees toward it from
+// -x and falls at 20 degrees beyond it, in 1 m cells. A walker's capsule
+// let down onto the ridge line, or a little past it, meets the grid edge
+// first; the sweep tells the normal of a face there, never the cast's normal
+// leaning off the edge. Right over the line either face will do; 0.1 m past
+// it (less than the capsule's radius times sin 20 degrees, 0.17 m, so still
+// on the edge) the face beyond does.
+TEST(TerrainSweepTest, TheWalkersSweepOnATerrainRidgeTellsAFacesNormal)
+{
+    const float a = 20 * Mathf::Deg2Rad;
+    const Vector3 rising{-std::sin(a), std::cos(a), 0}, falling{std::sin(a), std::cos(a), 0};
+    struct Case {
+        float x;
+        bool eitherFace;
+    };
+    for (const Case c : {Case{0.0f, true}, Case{0.1f, false}}) {
+        Engine engine;
+        RegisterPhysicsTypes();
+        Land("Ridge", [a](int x) { return static_cast<float>(8 - std::abs(x - 8)) * std::tan(a); });
+        const float top = 8 * std::tan(a);
+        CharacterController& walker = MakeWalker("Walker", {c.x, top + 3, 0.5f});
+        Recorder& log = walker.gameObject().AddComponent<Recorder>();
+        engine.Frame(kFrame);
+        for (int i = 0; i < 12 && log.hits.empty(); ++i) {
+            walker.Move({0, -0.25f, 0});
+            engine.Frame(kFrame);
+        }
+        ASSERT_FALSE(log.hits.empty()) << c.x;
+        const Vector3 n = log.hits.front().normal;
+        const float best = std::max(Vector3::Dot(n, falling), c.eitherFace ? Vector3::Dot(n, rising) : -1.0f);
+        EXPECT_GT(best, std::cos(1 * Mathf::Deg2Rad)) << c.x << ": " << n.x << " " << n.y << " " << n.z;
+    }
 }
 
 }  // namespace

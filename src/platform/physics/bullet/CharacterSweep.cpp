@@ -72,13 +72,20 @@ struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
 // The capsule never turns while it moves, so against the triangles of a
 // height field a linear cast serves. Bullet's general sweep runs conservative
 // advancement on every triangle, allowing for rotation, at several times the cost.
+// The hit reports a face's normal, as the field's contacts do: met on a grid
+// edge or corner (a ridge), the cast's own normal leans from that edge toward
+// the capsule, which is no direction of the ground. Of the faces met at that
+// moment, the one nearest the cast's normal counts: the face the capsule is
+// more over.
 struct FieldSweep final : btTriangleCallback {
     const btConvexShape* shape = nullptr;
     btTransform from, to, field;  // world
     btVector3 direction{0, 0, 0};
+    btScalar length = 0;  // of the sweep (m)
     btScalar best = 1;
-    btVector3 normal{0, 0, 0}, point{0, 0, 0};
+    btVector3 normal{0, 0, 0}, point{0, 0, 0};  // the cast's, then (Finish) the face's
     int part = -1;
+
     void processTriangle(btVector3* t, int, int index) override
     {
         btTriangleShape triangle(t[0], t[1], t[2]);
@@ -88,14 +95,64 @@ struct FieldSweep final : btTriangleCallback {
         btConvexCast::CastResult r;
         r.m_fraction = 1;
         if (!cast.calcTimeOfImpact(from, to, field, field, r)) return;
-        if (r.m_fraction >= best || r.m_normal.length2() < 1e-4f) return;
+        if ((r.m_fraction - best) * length > kSameMoment || r.m_normal.length2() < 1e-4f) return;
         const btVector3 n = r.m_normal.normalized();
         if (n.dot(direction) >= 0) return;  // moving away from it, as in SweepCallback
-        best = r.m_fraction;
-        normal = n;
-        point = r.m_hitPoint;
-        part = index;
+        btVector3 face = field.getBasis() * (t[1] - t[0]).cross(t[2] - t[0]);
+        if (face.length2() < 1e-12f) return;
+        face.normalize();
+        if (face.dot(n) < 0) face = -face;
+        if (r.m_fraction < best) {
+            best = r.m_fraction;
+            normal = n;
+            point = r.m_hitPoint;
+        }
+        Keep({r.m_fraction, face, index});
     }
+
+    // Puts the face's normal in place of the cast's; false if nothing was met.
+    bool Finish()
+    {
+        const Face* chosen = nullptr;
+        for (int i = 0; i < count; ++i) {
+            const Face& f = faces[i];
+            if ((f.fraction - best) * length > kSameMoment) continue;
+            if (!chosen || f.normal.dot(normal) > chosen->normal.dot(normal)) chosen = &f;
+        }
+        if (!chosen) return false;
+        normal = chosen->normal;
+        part = chosen->index;
+        return true;
+    }
+
+private:
+    struct Face {
+        btScalar fraction;
+        btVector3 normal;
+        int index;
+    };
+    // Faces met within this of the first moment of contact (m) met at that
+    // moment: the cast finds a moment only to within a few millimetres.
+    static constexpr btScalar kSameMoment = 5e-3f;
+    static constexpr int kMaxFaces = 8;
+
+    // The faces met near the best moment so far, in a fixed list (a move allocates nothing).
+    void Keep(const Face& f)
+    {
+        int at = count;
+        if (count == kMaxFaces) {
+            at = 0;
+            for (int i = 1; i < count; ++i) {
+                if (faces[i].fraction > faces[at].fraction) at = i;
+            }
+            if (faces[at].fraction <= f.fraction) return;
+        } else {
+            ++count;
+        }
+        faces[at] = f;
+    }
+    Face faces[kMaxFaces];
+    int count = 0;
 };
 
 struct PushCallback final : btCollisionWorld::ContactResultCallback {
@@ -165,6 +222,7 @@ bool PhysicsWorld::SweepController(const CharacterController& cc, Vector3 from, 
         fs.to = end;
         fs.field = field->getWorldTransform();
         fs.direction = cb.direction;
+        fs.length = length;
         fs.best = fraction;
         // The triangles under the swept box, found in the field's own frame.
         const btTransform toField = fs.field.inverse();
@@ -174,7 +232,7 @@ bool PhysicsWorld::SweepController(const CharacterController& cc, Vector3 from, 
         lo.setMin(lo2);
         hi.setMax(hi2);
         static_cast<const btConcaveShape*>(field->getCollisionShape())->processAllTriangles(&fs, lo, hi);
-        if (fs.best < fraction) {
+        if (fs.best < fraction && fs.Finish()) {
             found = field;
             fraction = fs.best;
             point = fs.point;
