@@ -40,6 +40,7 @@
 #include "gameplay/Timer.h"
 #include "gameplay/Tutorial.h"
 #include "menu/CoinsStore.h"
+#include "menu/MenuHero.h"
 #include "menu/MenuSnake.h"
 #include "menu/PanelSwitch.h"
 #include "menu/Turntable.h"
@@ -139,6 +140,7 @@ void RegisterGameTypes()
     TypeRegistry::Register<CoinsStore>();
     TypeRegistry::Register<PanelSwitch>();
     TypeRegistry::Register<Turntable>();
+    TypeRegistry::Register<MenuHero>();
     TypeRegistry::Register<Sound>();
     TypeRegistry::Register<EnemyAnimatorParameters>();
     TypeRegistry::Register<AnimalAI>();

@@ -156,6 +156,17 @@ p0 = node("Menu", [stretch()], card((900, 900), "SERPENT QUEST", [
     button("ExitBtn", "EXIT", ["MenuSnake.Exit"], (0, -370), (300, 100), RED, font=36),
     node("Version", [rect((-30, 20), (300, 50), (1, 0), pivot=(1, 0)), label("v", 28, False, "LowerRight")]),
 ]) + [corner(coin_badge(coins_texts, "Menu"), (1, 1), (1, 1))])
+# The title card keeps the top left 1080 units, below the coin badge: on a
+# portrait phone the top of the screen, leaving the bottom to the hero snake;
+# on a wide screen its left, leaving the right. No dimming: the hero stands
+# behind this panel.
+for o in p0["children"]:
+    for c in o["components"]:
+        if c["type"] == "RectTransform" and c["anchorMin"] == [0.5, 0.5] and c["anchorMax"] == [0.5, 0.5]:
+            c["anchorMin"] = c["anchorMax"] = [0, 1]
+            c["anchoredPosition"] = [c.get("anchoredPosition", [0, 0])[0] + 540, c.get("anchoredPosition", [0, 0])[1] - 610]
+        if o["name"] == "Backdrop" and c["type"] == "Image":
+            c["color"] = CLEAR
 
 # ---- 1 SnakeSelection: the 3D snake shows through the middle
 slots = []
@@ -390,6 +401,10 @@ def level_snake_shapes():
 SNAKE_SHAPES = level_snake_shapes()
 DISPLAY_SCALE = 0.6  # the model on the plinth, of its size in a level
 DISPLAY_RAISE = 0.42  # metres the display snake holds its head above its coils
+# Where the title screen's snake stands: right of the card on a wide screen,
+# under it on a tall one (the menu camera looks from 2.3 m in front of the shop's plinth).
+HERO_WIDE = [1.35, 0, 0.7]
+HERO_TALL = [0, -0.7, 0.2]
 
 
 def display_snake(s, active):
@@ -417,6 +432,19 @@ def display_snake(s, active):
                 "fireChargeParticle": f"{here}/Charge", "specialAttackPoint": f"{here}/SpecialAttackPoint",
                 "audioSource": here, "fireCharge": "fireball_charge"}]
     return node(f"Snake{s}", display, [model, point, charge, fireball], active=active)
+
+
+def hero_snake(s):
+    """The same model for the title screen: lying in its S, no fire."""
+    k = DISPLAY_SCALE
+    h = DISPLAY_RAISE
+    overrides = dict(SNAKE_SHAPES[f"Snake{s}"])
+    overrides.update({"SnakeBody.followPath": False, "SnakeBody.restSwing": 55,
+                      "SnakeBody.restWaveLength": round(2.2 * k, 3), "SnakeBody.spacing": round(0.3 * k, 3),
+                      "SnakeBody.restRaise": h, "SnakeBody.restNeck": round(1.0 * k, 3)})
+    model = {"prefab": "snakes/SnakeModel", "name": "Model", "position": [0.15, h, -0.45],
+             "rotation": [0, 165, 0], "scale": [k, k, k], "overrides": overrides}
+    return node(f"Snake{s}", None, [model], active=False)
 
 
 snake_table = []
@@ -542,6 +570,13 @@ scene = {"objects": [
         node("Plinth", [{"type": "MeshFilter", "procedural": {"shape": "Cylinder", "size": [2.0, 0.2, 2.0], "segments": 48}},
                         {"type": "MeshRenderer", "material": {"color": "#C9A66B"}}]) | {"position": [0, -0.1, 0]},
         node("Turntable", [{"type": "Turntable", "degreesPerSecond": 25}], models)], active=False),
+    node("Hero", [{"type": "MenuHero", "panel": "/Canvas/Menu",
+                   "snakes": [f"/Hero/Turntable/Snake{s}" for s in range(1, len(SNAKES) + 1)],
+                   "widePosition": HERO_WIDE, "tallPosition": HERO_TALL}], [
+        node("Plinth", [{"type": "MeshFilter", "procedural": {"shape": "Cylinder", "size": [2.0, 0.2, 2.0], "segments": 48}},
+                        {"type": "MeshRenderer", "material": {"color": "#C9A66B"}}]) | {"position": [0, -0.1, 0]},
+        node("Turntable", [{"type": "Turntable", "degreesPerSecond": 25}],
+             [hero_snake(s) for s in range(1, len(SNAKES) + 1)])]),
     node("MenuLogic", [menu_snake]),
     node("BackdropCanvas", [{"type": "Canvas", "sortingOrder": 0, "scaleMode": "ScaleWithShorterSide",
                              "referenceResolution": [1080, 1080]}], [
