@@ -25,7 +25,7 @@ void Mesh::MarkChanged()
 
 void Mesh::RecalculateBounds()
 {
-    bounds_ = Bounds{};
+    bounds_ = BoundingBox{};
     for (const Vector3& v : vertices) bounds_.Encapsulate(v);
 }
 
