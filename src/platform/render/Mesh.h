@@ -48,9 +48,6 @@ public:
     // The same from text already in memory; `source` names it in log lines.
     bool ParseObj(std::string_view text, std::string_view source);
 
-    // Renderer bookkeeping: the backend's slot for this mesh (0: none yet).
-    uint32_t gpuSlot = 0;
-
 private:
     uint32_t version_ = 1;
     BoundingBox bounds_;
