@@ -124,6 +124,8 @@ CARDS = [
     panel("InstructionsPanel", 800, 310, [],
           [("PlayBtn", (0, -280), (480, 150), GREEN, 56)]),
 ]
+# The level's pay, left-aligned right of its coin so the pair stays near the middle.
+look("/Canvas/CompletePanel/CoinsAmount", rect((120, 40), (360, 96)), None, txt(72, align="MiddleLeft", color=GOLD))
 look("/Canvas/InstructionsPanel/InstructionsText", rect((0, 40), (880, 380)), None, txt(38, bold=False))
 look("/Canvas/PausePanel/AutoAttackToggle", rect((0, 40), (480, 110)), img(GREY, "UIButton"))
 look("/Canvas/PausePanel/AutoAttackToggle/Checkmark", rect((-170, 0), (64, 64)), img(GOLD, "UICircle"))
@@ -155,6 +157,7 @@ UNDER = {
 INSIDE = {
     G + "/EnemyText": decor("Icon", rect((-46, 0), (72, 72), (0, 0.5)), img(WHITE, "UIPaw")),
     G + "/CoinsText": decor("Icon", rect((-46, 0), (58, 58), (0, 0.5)), img(GOLD, "UICircle")),
+    "/Canvas/CompletePanel/CoinsAmount": decor("Icon", rect((-50, 0), (76, 76), (0, 0.5)), img(GOLD, "UICircle")),
     # The toggle's box, where its check shows when on: without it the toggle reads as a button.
     "/Canvas/PausePanel/AutoAttackToggle": decor("Box", rect((-170, 0), (80, 80)), img([1, 1, 1, 0.85], "UIRing")),
 }

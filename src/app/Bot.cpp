@@ -411,7 +411,9 @@ void Bot::Step(float dt)
         // stands its ground keeps counting while the snake is inside its
         // reach, so the snake bites it from just beyond, or only casts.
         const float range = target->animal->attackRange;
-        float hold = range + 0.08f;
+        // A hunter showing its flank may stop beyond a bite: then the snake
+        // steps in, since leaving its reach again restarts its count.
+        float hold = Mathf::Min(range + 0.08f, target->reach - 0.1f);
         if (!target->hunts) {
             // Out of reach from where it looks, it gets one bite from inside
             // its reach; hurt, it turns to face the snake, and its head is

@@ -47,7 +47,8 @@ public:
     int samples() const { return Ready().samples_; }          // sample frames (one per channel each)
     float length() const { return Ready().length_; }          // seconds
     const std::vector<float>& data() const { return *Ready().data_; }  // interleaved, samples() * channels()
-    // False while a deferred clip's samples are still being made.
+    // False while a deferred clip's samples are still being made. It follows
+    // thread timing: for scheduling and checks only, never for game logic.
     bool ready() const;
     // Asks for a deferred clip's samples ahead of the others (it is about to play).
     void Prefetch() const;

@@ -45,6 +45,8 @@ public:
     Builder(std::string assetsDir, const std::vector<SceneOverride>& overrides)
         : assetsDir_(std::move(assetsDir)), overrides_(overrides)
     {
+        for (const SceneOverride& o : overrides_)
+            overrideTypes_.push_back(TypeRegistry::Find(o.type));
     }
 
     bool BuildFile(const std::string& path, std::vector<GameObject*>* roots)
@@ -244,7 +246,7 @@ private:
             if (typeName == "Transform") {
                 component = &go.transform();
             } else {
-                const TypeInfo* type = TypeRegistry::Find(typeName);
+                const TypeInfo* type = TypeNamed(typeName);
                 if (!type || !type->isComponent || !type->create)
                     return Fail(scope.file, path, typeName, "unknown component type");
                 component = &go.AddComponent(*type);
@@ -380,8 +382,9 @@ private:
         RefResolver resolver = [top](std::string_view p, const TypeInfo& t, std::string* e) {
             return Resolve(*top, p, t, e);
         };
-        for (const SceneOverride& o : overrides_) {
-            const TypeInfo* t = TypeRegistry::Find(o.type);
+        for (size_t i = 0; i < overrides_.size(); ++i) {
+            const SceneOverride& o = overrides_[i];
+            const TypeInfo* t = overrideTypes_[i];
             if (!t || !t->matches || !t->matches(c)) continue;
             const FieldInfo* f = c.type().FindField(o.field);
             if (!f) return Fail(file, path, o.type + "." + o.field, "no such field");
@@ -420,9 +423,11 @@ private:
                 const std::string& owner = c.type().name;
                 const bool qualified = key.size() > owner.size() + 1 && key.compare(0, owner.size(), owner) == 0 &&
                                        key[owner.size()] == '.';
-                const std::string field = qualified ? key.substr(owner.size() + 1) : key;
+                const std::string_view field =
+                    qualified ? std::string_view(key).substr(owner.size() + 1) : std::string_view(key);
                 const FieldInfo* f = c.type().FindField(field);
-                if (!f) return Fail(p.scope->file, p.objectPath, owner + "." + field, "unknown field");
+                if (!f)
+                    return Fail(p.scope->file, p.objectPath, owner + "." + std::string(field), "unknown field");
                 if (!SetMember(c, *f, it.value(), *p.scope, p.objectPath)) return false;
             }
         }
@@ -442,7 +447,7 @@ private:
                 return Fail(o.scope->file, o.objectPath, o.target, "expected Type.field");
             const std::string typeName(target.substr(0, dot));
             const std::string field(target.substr(dot + 1));
-            const TypeInfo* t = TypeRegistry::Find(typeName);
+            const TypeInfo* t = TypeNamed(typeName);
             Component* c = typeName == "Transform" ? &at->transform() : t ? at->GetComponent(*t) : nullptr;
             if (!c) return Fail(o.scope->file, o.objectPath, o.target, "no such component on the instance");
             if (field == "enabled") {
@@ -462,8 +467,19 @@ private:
         return true;
     }
 
+    // The registry looks names up one by one; a scene names a few dozen
+    // types thousands of times.
+    const TypeInfo* TypeNamed(const std::string& name)
+    {
+        auto it = types_.find(name);
+        if (it == types_.end()) it = types_.emplace(name, TypeRegistry::Find(name)).first;
+        return it->second;
+    }
+
     std::string assetsDir_;
     const std::vector<SceneOverride>& overrides_;
+    std::vector<const TypeInfo*> overrideTypes_;  // TypeRegistry::Find of each override's type
+    std::map<std::string, const TypeInfo*, std::less<>> types_;
     std::deque<Json> docs_;
     std::map<std::string, const Json*, std::less<>> parsed_;
     std::deque<Scope> scopes_;

@@ -62,10 +62,9 @@ void NineSlice(const Sprite& sprite, const Rect& r, float scale, Vector2 uv0, Ve
     const Vector2 min = r.min(), max = r.max();
     float bl = static_cast<float>(sprite.borderLeft) * scale, br = static_cast<float>(sprite.borderRight) * scale;
     float bb = static_cast<float>(sprite.borderBottom) * scale, bt = static_cast<float>(sprite.borderTop) * scale;
-    // A rectangle smaller than its borders shrinks them evenly.
-    const float fx = std::min(1.0f, r.width / std::max(bl + br, 1e-3f));
-    const float fy = std::min(1.0f, r.height / std::max(bb + bt, 1e-3f));
-    bl *= fx, br *= fx, bb *= fy, bt *= fy;
+    // A rectangle smaller than its borders shrinks them all alike, so round corners stay round.
+    const float f = std::min({1.0f, r.width / std::max(bl + br, 1e-3f), r.height / std::max(bb + bt, 1e-3f)});
+    bl *= f, br *= f, bb *= f, bt *= f;
     const float xs[4] = {min.x, min.x + bl, max.x - br, max.x};
     const float ys[4] = {min.y, min.y + bb, max.y - bt, max.y};
     const float sw = static_cast<float>(sprite.width), sh = static_cast<float>(sprite.height);
@@ -78,6 +77,11 @@ void NineSlice(const Sprite& sprite, const Rect& r, float scale, Vector2 uv0, Ve
                      Lerp2(uv0, uv1, {us[x + 1], vs[y + 1]}), color);
         }
     }
+}
+
+bool Bordered(const Sprite* sprite)
+{
+    return sprite && (sprite->borderLeft | sprite->borderRight | sprite->borderTop | sprite->borderBottom) != 0;
 }
 
 }  // namespace
@@ -327,6 +331,12 @@ void CanvasRenderer::DrawImage(const Image& image, UiDrawList& out)
                 (fromEnd ? a.y : b.y) = fromEnd ? max.y - r.height * fill : min.y + r.height * fill;
                 (fromEnd ? ta.y : tb.y) = fromEnd ? 1 - fill : fill;
             }
+            if (Bordered(sprite) && tex) {
+                // A rounded bar keeps its round ends: the filled share is sliced, not cut.
+                const Canvas* canvas = image.canvas();
+                NineSlice(*sprite, Rect::MinMax(a, b), canvas ? canvas->effectiveScale() : 1, uv0, uv1, color, out);
+                return;
+            }
             out.Quad(tex, a, b, Lerp2(uv0, uv1, ta), Lerp2(uv0, uv1, tb), color);
             return;
         }
@@ -369,8 +379,7 @@ void CanvasRenderer::DrawImage(const Image& image, UiDrawList& out)
         return;
     }
 
-    const bool sliced = image.type == ImageType::Sliced && sprite && tex &&
-                        (sprite->borderLeft | sprite->borderRight | sprite->borderTop | sprite->borderBottom) != 0;
+    const bool sliced = image.type == ImageType::Sliced && Bordered(sprite) && tex;
     if (!sliced) {
         out.Quad(tex, min, max, uv0, uv1, color);
         return;

@@ -87,6 +87,20 @@ TEST_F(CanvasRendererTest, FilledImagesCoverTheirShare)
 
     bar.setFillAmount(0);
     EXPECT_TRUE(Build().indices.empty());
+
+    // A rounded bar sprite: the filled share is nine patches, so its ends stay round.
+    bar.sprite = Assets::Named<Sprite>("Bar");
+    bar.sprite->texture = Assets::Named<Texture>("Bar");
+    bar.sprite->width = bar.sprite->height = 128;
+    bar.sprite->borderLeft = bar.sprite->borderRight = bar.sprite->borderTop = bar.sprite->borderBottom = 16;
+    bar.fillMethod = FillMethod::Horizontal;
+    bar.setFillAmount(0.5f);
+    const UiDrawList sliced = Build();
+    EXPECT_EQ(sliced.vertices.size(), 9u * 4);
+    e = Extent(sliced);
+    EXPECT_FLOAT_EQ(e.x, 540);
+    EXPECT_FLOAT_EQ(e.width, 100);
+    EXPECT_FLOAT_EQ(sliced.vertices[2].x - sliced.vertices[0].x, 16);  // the left end keeps its 16 pixels
 }
 
 TEST_F(CanvasRendererTest, SlicedImagesKeepTheirBordersAndHiddenOnesDrawNothing)
