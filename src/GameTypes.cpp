@@ -12,6 +12,7 @@
 #include "content/sound/GameSounds.h"
 #include "camera/TouchTranslator.h"
 #include "effects/CoinsCollectSoundManager.h"
+#include "effects/IceShards.h"
 #include "effects/ParticleManager.h"
 #include "effects/SceneSoundManager.h"
 #include "effects/Particles.h"
@@ -115,6 +116,7 @@ void RegisterGameTypes()
     TypeRegistry::Register<AutoAttack>();
     TypeRegistry::Register<HandleParticle>();
     TypeRegistry::Register<FireballFlight>();
+    TypeRegistry::Register<IceShards>();
     TypeRegistry::Register<feetik>();
     TypeRegistry::Register<SnakeBody>();
     TypeRegistry::Register<DisplayControllerSnake>();

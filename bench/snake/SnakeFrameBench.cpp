@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/EventSystem.h"
+#include "gameplay/Timer.h"
 #include "snake/SnakeController.h"
 
 namespace sq {
@@ -29,7 +31,7 @@ std::string AssetsDir()
 }
 
 // One gameplay frame of the real level scene in test mode (Forest, level 3)
-// with the snake walking forward: logic, physics, animation, particles and
+// with the snake walking a square: logic, physics, animation, particles and
 // the audio mix, without a renderer.
 void BM_GameplayFrameSnakeMoving(benchmark::State& state)
 {
@@ -56,13 +58,35 @@ void BM_GameplayFrameSnakeMoving(benchmark::State& state)
         engine.Frame(kStep);
         if (GameObject* play = GameObject::Find("PlayBtn")) EventSystem::Click(*play, nullptr);
         engine.input().FeedAxis("Vertical", 1);
-        engine.input().FeedAxis("Horizontal", 0.3f);
+        engine.input().FeedAxis("Horizontal", 0);
         for (int i = 0; i < 60; ++i) engine.Frame(kStep);
         SnakeController* snake = GameObject::FindObjectOfType<SnakeController>();
         if (!snake || Time::timeScale != 1) {
             state.SkipWithError("the level did not start");
         } else {
-            for (auto _ : state) engine.Frame(kStep);
+            // The countdown would end the level minutes into a long run.
+            if (Timer* timer = GameObject::FindObjectOfType<Timer>()) timer->set(1e7f, nullptr);
+            // How far the snake went per second of game time: it must still be
+            // walking at the end, not stopped by a finished level or a wall.
+            // The stick turns a quarter every 1.5 s, so the snake walks a
+            // square of some 3.5 m a side instead of into the level's edge.
+            Vector3 last = snake->transform().position();
+            double walked = 0;
+            int64_t frame = 0;
+            int quarter = 0;
+            constexpr float kStick[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+            for (auto _ : state) {
+                if (++frame % 90 == 0) {
+                    quarter = (quarter + 1) % 4;
+                    engine.input().FeedAxis("Vertical", kStick[quarter][0]);
+                    engine.input().FeedAxis("Horizontal", kStick[quarter][1]);
+                }
+                engine.Frame(kStep);
+                const Vector3 at = snake->transform().position();
+                walked += Vector3::Distance(at, last);
+                last = at;
+            }
+            state.counters["walk_m_per_s"] = walked / (static_cast<double>(state.iterations()) * kStep);
         }
     }
     PlayerPrefs::Use(nullptr);

@@ -42,6 +42,9 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/window/Window.h"
+#if defined(SQ_INSPECTOR)
+#include "platform/window/Inspector.h"
+#endif
 
 namespace sq {
 
@@ -361,6 +364,18 @@ int PlayWindowed(Engine& engine, Window& window, const Options& o)
     AudioSystem::Get().OpenDevice();
     RenderSystem& rs = RenderSystem::Get();
     rs.SetContinuous(true);
+#if defined(SQ_INSPECTOR)
+    // F1: the live inspector over the game. What it edits is not in the input
+    // recording, so a session changed through it replays differently.
+    std::string inspectorWhy;
+    std::unique_ptr<Inspector> inspector = Inspector::Create(
+        window.nativeWindow(), window.nativeContext(), window.contextName().find("ES") != std::string::npos, &inspectorWhy);
+    if (inspector) {
+        window.SetEventFilter([&inspector](const void* e) { return inspector->HandleEvent(e); });
+    } else {
+        Debug::LogWarning("Inspector not available: " + inspectorWhy);
+    }
+#endif
     SceneManager::LoadScene(0);
     Clock::time_point last = Clock::now();
     int shownWidth = 0, shownHeight = 0;
@@ -389,12 +404,16 @@ int PlayWindowed(Engine& engine, Window& window, const Options& o)
         }
         engine.Frame(dt);
         if (recorder.TakeSaveRequest()) WriteRecording(recorder, "session");
+#if defined(SQ_INSPECTOR)
+        if (inspector) inspector->Draw(engine);
+#endif
         window.SwapBuffers();
         const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
         const Clock::time_point next = now + std::chrono::microseconds(1000000 / fps);
         if (Clock::now() < next) std::this_thread::sleep_until(next);
     }
     crashRecorder = nullptr;
+    window.SetEventFilter(nullptr);
     if (!o.record.empty()) {
         std::string error;
         if (!recorder.Finish().Save(o.record, &error)) Debug::LogError("Recording not written: " + error);

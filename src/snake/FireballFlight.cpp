@@ -72,14 +72,17 @@ void FireballFlight::Update()
     if (flown_ >= range) GoOut();
 }
 
-void FireballFlight::OnParticleCollision(GameObject&)
+void FireballFlight::OnParticleCollision(GameObject& other)
 {
-    if (hit_) return;
+    // The fallen lie low around the snake: the ball flies on over them to
+    // the living animal it was cast at.
+    if (hit_ || AnimalLink::IsFallen(other)) return;
     hit_ = true;
     // The ball is spent where it struck: its other flames would strike again.
     if (flames) flames->Stop(false, ParticleSystem::StopBehavior::StopEmittingAndClear);
     if (tail) tail->Stop(false);
     if (burst) burst->Play(false);
+    if (ball) ball->SetActive(false);
     Destroy(gameObject(), kFadeTime);
 }
 
@@ -88,6 +91,7 @@ void FireballFlight::GoOut()
     out_ = true;
     if (flames) flames->Stop(false);
     if (tail) tail->Stop(false);
+    if (ball) ball->SetActive(false);
     Destroy(gameObject(), kFadeTime);
 }
 
@@ -100,6 +104,7 @@ void FireballFlight::Reflect(Reflector& r)
     r.Field("flames", &FireballFlight::flames);
     r.Field("tail", &FireballFlight::tail);
     r.Field("burst", &FireballFlight::burst);
+    r.Field("ball", &FireballFlight::ball);
     r.Field("target", &FireballFlight::target_);
     r.Field("hit", &FireballFlight::hit_);
 }

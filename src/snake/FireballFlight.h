@@ -7,6 +7,7 @@
 
 namespace sq {
 
+class GameObject;
 class ParticleSystem;
 class Transform;
 
@@ -14,7 +15,7 @@ class Transform;
 // spawned, turning after the living animal nearest its line of fire (the
 // snake aims a metre above its target's feet, over a rabbit's back), and
 // its flames, born where the ball is each step and flying with it, are what
-// hit: the first hit clears them and bursts. Attached to a point (the
+// hit: the first hit (not on a fallen animal) clears them and bursts. Attached to a point (the
 // menu's display), the ball stays where it is attached.
 class FireballFlight : public Component {
 public:
@@ -25,6 +26,7 @@ public:
     Ref<ParticleSystem> flames;  // the ball: reports the hit
     Ref<ParticleSystem> tail;    // left behind on the way
     Ref<ParticleSystem> burst;   // played once where the ball hits
+    Ref<GameObject> ball;        // the glowing ball itself, hidden once spent
 
     static void Reflect(Reflector& r);
 

@@ -130,6 +130,7 @@ void Engine::Frame(float realDelta)
     clock.realtimeSinceStartupAsDouble = realTime_;
     ++clock.frameCount;
 
+    steps_.Begin();
     // Hand-offs from other threads (the ad SDK) are due before anything reads state.
     if (auto* s = subsystem(SubsystemSlot::Services)) s->BeginFrame();
 
@@ -147,36 +148,46 @@ void Engine::Frame(float realDelta)
         }
     }
     if (auto* s = subsystem(SubsystemSlot::UserInterface)) s->RouteInput();
+    steps_.Mark(FrameStep::Input);
 
     // 3. A pending scene load whose work is done activates now.
     loader_.ApplyPending();
+    steps_.Mark(FrameStep::SceneLoad);
 
     // 4. Fixed steps.
     RunFixedSteps();
+    steps_.Mark(FrameStep::FixedSteps);
 
     // 5. Start, then Update. A scene that arrived this frame finishes its load
     // between the two: what its Starts switch on belongs to the load.
     RunStarts();
     loader_.FinishLoad();
     DispatchStarted(kUpdate, [](Component& c) { c.Update(); });
+    steps_.Mark(FrameStep::Update);
 
     // 6. Delayed calls. 7. Timed sequences.
     scheduler_.RunInvokes(gameTime_);
     scheduler_.RunSequences(false, gameTime_, realTime_);
+    steps_.Mark(FrameStep::Sequences);
 
     // 8. Animators, navigation agents, particle systems.
     for (SubsystemSlot slot :
          {SubsystemSlot::Animation, SubsystemSlot::Navigation, SubsystemSlot::Particles}) {
         if (auto* s = subsystem(slot)) s->Advance(Time::deltaTime, unscaled);
     }
+    steps_.Mark(FrameStep::Animation);
 
     // 9. LateUpdate.
     DispatchStarted(kLateUpdate, [](Component& c) { c.LateUpdate(); });
+    steps_.Mark(FrameStep::LateUpdate);
 
     // 10. The camera brain places the main camera; the frame is drawn and mixed.
     for (SubsystemSlot slot : {SubsystemSlot::Cameras, SubsystemSlot::UserInterface, SubsystemSlot::Render,
                                SubsystemSlot::Audio}) {
         if (auto* s = subsystem(slot)) s->LateFrame(unscaled);
+        if (slot == SubsystemSlot::UserInterface) steps_.Mark(FrameStep::Cameras);
+        if (slot == SubsystemSlot::Render) steps_.Mark(FrameStep::Render);
+        if (slot == SubsystemSlot::Audio) steps_.Mark(FrameStep::Audio);
     }
 
     // 11. End of frame: end-of-frame waits, then removals (last, so that
@@ -186,6 +197,7 @@ void Engine::Frame(float realDelta)
     scheduler_.RunDestroys(gameTime_);
     Compact();
     input_.EndFrame();
+    steps_.Mark(FrameStep::EndOfFrame);
 }
 
 void Engine::RunFixedSteps()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Coroutine.h"
+#include "platform/core/FrameSteps.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/SceneLoader.h"
@@ -124,6 +125,9 @@ public:
     double gameTime() const { return gameTime_; }
     double realTime() const { return realTime_; }
 
+    // Where the last frame's time went, step by step.
+    const FrameStepTimes& lastFrameSteps() const { return steps_; }
+
 private:
     // The object model drives its own lifecycle through these; the scene
     // loader tears objects down with them.
@@ -181,6 +185,7 @@ private:
     SceneLoader loader_{*this};
 
     double gameTime_ = 0, realTime_ = 0, unscaledTime_ = 0, fixedAccumulator_ = 0;
+    FrameStepTimes steps_;
     // Fixed time is fixedTimeBase_ + fixedSteps_ * fixedStepOfCount_.
     double fixedTimeBase_ = 0, fixedStepOfCount_ = 0;
     int64_t fixedSteps_ = 0;

@@ -198,11 +198,22 @@ void Window::SwapBuffers()
     SDL_GL_SwapWindow(sdl_->window);
 }
 
+void* Window::nativeWindow() const
+{
+    return sdl_ ? sdl_->window : nullptr;
+}
+
+void* Window::nativeContext() const
+{
+    return sdl_ ? sdl_->context : nullptr;
+}
+
 bool Window::PumpEvents(InputState& input)
 {
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (filter_ && filter_(&e)) continue;
         switch (e.type) {
         case SDL_QUIT:
             open = false;

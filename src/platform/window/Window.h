@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,13 @@ public:
     // "OpenGL 3.3 core" or "OpenGL ES 3.0", the context made.
     const std::string& contextName() const { return contextName_; }
 
+    // Sees every SDL event (as `const SDL_Event*`) before the game does and
+    // keeps it from the game by returning true: the development inspector.
+    void SetEventFilter(std::function<bool(const void* sdlEvent)> filter) { filter_ = std::move(filter); }
+    // The SDL window and GL context, for tools drawing into them.
+    void* nativeWindow() const;
+    void* nativeContext() const;
+
 private:
     Window() = default;
     void OpenController(int joystickIndex);
@@ -54,6 +62,7 @@ private:
 
     struct Sdl;
     std::unique_ptr<Sdl> sdl_;
+    std::function<bool(const void*)> filter_;
     WindowOptions options_;
     std::string contextName_;
     bool fullscreen_ = false;
