@@ -47,15 +47,17 @@ void SnakeBody::LateUpdate()
     }
     if (trail_.empty()) LayAtRest();
     const Vector3 at = head->position();
-    const float moved = Vector3::Distance(at, trail_.front());
-    if (moved > spacing * 0.25f) {
+    const float moved = Vector3::Distance(at, trail_.front());  // this frame
+    // The front point is the head itself; once it is a quarter spacing past
+    // the last laid point, where it was last frame is laid down behind it.
+    // (Measured from the front, a head slower than a quarter spacing per
+    // frame never laid a point, and the body stretched back to where it began.)
+    if (trail_.size() > 1 && Vector3::Distance(at, trail_[1]) > spacing * 0.25f) {
         // The oldest point falls off the end: the trail's length stays fixed, so no allocation.
         for (size_t i = trail_.size() - 1; i > 0; --i) trail_[i] = trail_[i - 1];
-        trail_[0] = at;
-        travelled_ += moved;
-    } else {
-        trail_[0] = at;
     }
+    trail_[0] = at;
+    travelled_ += moved;
     PlaceSegments(Time::deltaTime > 0 ? Mathf::Clamp01(moved / Time::deltaTime / 3.5f) : 0.0f);
 }
 

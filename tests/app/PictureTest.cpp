@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Transform.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/gl/GlBackend.h"
@@ -365,6 +368,52 @@ TEST_F(PictureTest, ABrightParticleSystemInFrontOfTheCameraLightsTheMiddle)
     const auto lit = after.Mean(0.48f, 0.48f, 0.52f, 0.52f);
     const auto was = before.Mean(0.48f, 0.48f, 0.52f, 0.52f);
     EXPECT_GT(lit[0], was[0]);  // added light only brightens
+}
+
+}  // namespace
+}  // namespace sq
+
+namespace sq {
+namespace {
+
+// Meshes die with their scenes and new ones often land at the same address:
+// what is drawn must be the new mesh, never the upload of the one before.
+TEST_F(PictureTest, AMeshMadeWhereADeadOneWasDrawsItsOwnTriangles)
+{
+    PlayLevel();
+    for (Canvas* c : GameObject::FindObjectsOfType<Canvas>()) c->setEnabled(false);
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    camera->transform().setPosition({0, 2, -30});
+    camera->transform().LookAt({0, 2, -20});
+    const Pixels before = Capture();
+
+    GameObject& probe = GameObject::Create("Probe");
+    probe.transform().setPosition({0, 2, -26});
+    auto& filter = probe.AddComponent<MeshFilter>();
+    auto& renderer = probe.AddComponent<MeshRenderer>();
+    renderer.material.shader = Shader::Unlit;
+    renderer.material.color = Color{1, 0, 0, 1};
+
+    alignas(Mesh) unsigned char storage[sizeof(Mesh)];
+    Mesh* box = new (storage) Mesh();
+    MeshBuilder::Box(*box, {3, 3, 3});  // fills the middle of the view
+    filter.setSharedMesh(box);
+    const Pixels withBox = Capture();
+    const Rect middle{kWidth * 0.45f, kHeight * 0.45f, kWidth * 0.1f, kHeight * 0.1f};
+    ASSERT_GT(Differing(before, withBox, middle), static_cast<int>(middle.width * middle.height * 0.8f));
+
+    filter.setSharedMesh(nullptr);
+    const uint32_t boxVersion = box->version();
+    box->~Mesh();
+    Mesh* speck = new (storage) Mesh();  // same address, same version, far smaller
+    MeshBuilder::Box(*speck, {0.01f, 0.01f, 0.01f});
+    ASSERT_EQ(speck->version(), boxVersion);
+    filter.setSharedMesh(speck);
+    const Pixels withSpeck = Capture();
+    EXPECT_LT(Differing(before, withSpeck, middle), static_cast<int>(middle.width * middle.height * 0.05f));
+    filter.setSharedMesh(nullptr);
+    speck->~Mesh();
 }
 
 }  // namespace

@@ -61,5 +61,31 @@ INSTANTIATE_TEST_SUITE_P(
                       RestCase{"FollowingItsPath", 0, true, {0, 0, -0.3f}, {0, 0, -0.3f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The head walks 1 m north, then 1 m east, at 1 m/s (a sixtieth of a metre
+// a frame, far below a quarter spacing): the first segment follows its path,
+// 0.3 m behind it on the east leg, at (0.7, 0, 1).
+TEST(SnakeBodyTest, SegmentsFollowASlowHeadRoundACorner)
+{
+    Engine engine;
+    GameObject& model = GameObject::Create("Model");
+    GameObject& head = GameObject::Create("Head", &model.transform());
+    model.SetActive(false);
+    auto& body = model.AddComponent<SnakeBody>();
+    body.head = &head.transform();
+    for (int i = 0; i < 3; ++i) body.segments.emplace_back(&GameObject::Create("Seg", &model.transform()).transform());
+    model.SetActive(true);
+    engine.Frame(1.0f / 60);
+    for (int leg = 0; leg < 2; ++leg) {
+        for (int frame = 1; frame <= 60; ++frame) {
+            const float t = static_cast<float>(frame) / 60;
+            head.transform().setPosition(leg == 0 ? Vector3{0, 0, t} : Vector3{t, 0, 1});
+            engine.Frame(1.0f / 60);
+        }
+    }
+    const Vector3 first = body.segments[0]->position();
+    EXPECT_NEAR(first.x, 0.7f, 0.01f);
+    EXPECT_NEAR(first.z, 1.0f, 0.01f);
+}
+
 }  // namespace
 }  // namespace sq

@@ -413,6 +413,12 @@ struct NavigationWorld::Impl {
         tiles = static_cast<int>(made->tiles.size());
         current = std::move(made);
         SetBounds();
+        // A goal asked for before its part of the mesh was there snapped to
+        // somewhere short of it (or found no way): asked again, it may now be
+        // reached. One that snaps where it did keeps its path and its speed.
+        for (NavMeshAgent* a : agents) {
+            if (a->crowdIndex_ >= 0 && a->wantsPath_) RequestPath(*a, a->requested_);
+        }
     }
 
     void Rebuild(std::shared_ptr<const NavMeshTiles> made, uint64_t hash)
@@ -670,9 +676,19 @@ struct NavigationWorld::Impl {
             if (crowd_records::SlideGoal(*ag, snapped, ref, query.get(), &filter)) return true;
         }
 
+        // Right after tiles were swapped the corridor may start on a polygon
+        // that is gone (the crowd mends that only in its next update): the
+        // search then starts from the polygon now under the agent.
+        dtPolyRef start = ag->corridor.getFirstPoly();
+        if (!mesh->isValidPolyRef(start)) {
+            float box[3], at[3];
+            PlacementBox(a, box);
+            start = Nearest(ToVector(ag->npos), box, at);
+        }
         int count = 0;
-        const dtStatus status = query->findPath(ag->corridor.getFirstPoly(), ref, ag->npos, snapped, &filter,
-                                                pathBuffer.data(), &count, kMaxPathPolys);
+        const dtStatus status =
+            start ? query->findPath(start, ref, ag->npos, snapped, &filter, pathBuffer.data(), &count, kMaxPathPolys)
+                  : DT_FAILURE;
         if (dtStatusFailed(status) || count == 0) return NoPath(a, target, "no way from where it stands");
         // Short of the goal (on a part of the mesh it cannot get to, or past
         // the search's limits): the path's end is the nearest it can come.

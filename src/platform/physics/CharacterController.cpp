@@ -257,6 +257,19 @@ bool Stepped(MoveState& m, Vector3 motion, float lift)
     return !(m.landedSteep && m.pos.y > m.start.y + 1e-4f);
 }
 
+// How much of `push` the capsule at `centre` can take before it comes
+// within a skin of something; a surface it moves away from (what pushes)
+// does not stop it.
+Vector3 RoomFor(PhysicsWorld& world, const CharacterController& cc, Vector3 centre, Vector3 push, float gap)
+{
+    const float len = push.magnitude();
+    const Vector3 dir = push / len;
+    ControllerSweepHit hit;
+    if (!world.SweepController(cc, centre, dir * (len + gap), hit)) return push;
+    const float approach = Mathf::Max(-Vector3::Dot(dir, hit.normal), 0.1f);
+    return dir * Mathf::Clamp(hit.distance - gap / approach, 0.0f, len);
+}
+
 }  // namespace
 
 void CharacterController::Place(PhysicsWorld& world, Vector3 centre)
@@ -288,9 +301,14 @@ CollisionFlags CharacterController::Move(Vector3 motion)
 
     // Out of whatever moved into the capsule since the last move. Scenery
     // cannot have, unless the object was put somewhere new by other code.
+    // What moves pushes only as far as there is room: debris thrown onto the
+    // capsule from above would otherwise press it into the ground, and once
+    // below a terrain's surface nothing holds it up. It gives way instead.
     const bool teleported = !placed_ || Vector3::Distance(centre, placedAt_) > 1e-3f;
     for (int i = 0; i < 4; ++i) {
-        const Vector3 push = world->ControllerOverlapPush(*this, centre, teleported);
+        Vector3 push = world->ControllerOverlapPush(*this, centre, teleported);
+        if (push.sqrMagnitude() < 1e-10f) break;
+        if (!teleported) push = RoomFor(*world, *this, centre, push, m.gap);
         if (push.sqrMagnitude() < 1e-10f) break;
         centre += push;
     }

@@ -28,7 +28,7 @@ Frustum Frustum::FromViewProjection(const Matrix4& m)
     return f;
 }
 
-bool Frustum::Overlaps(const Bounds& b) const
+bool Frustum::Overlaps(const BoundingBox& b) const
 {
     const Vector3 c = b.center(), e = b.extents();
     for (const Plane& p : planes) {

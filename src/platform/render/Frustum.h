@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Vector3.h"
-#include "platform/render/Bounds.h"
+#include "platform/render/BoundingBox.h"
 
 namespace sq {
 
@@ -17,7 +17,7 @@ struct Frustum {
 
     static Frustum FromViewProjection(const Matrix4& viewProjection);
     // False only when the box lies wholly outside one plane.
-    bool Overlaps(const Bounds& box) const;
+    bool Overlaps(const BoundingBox& box) const;
 };
 
 }  // namespace sq

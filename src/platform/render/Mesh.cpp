@@ -12,9 +12,9 @@ namespace sq {
 
 Mesh::~Mesh()
 {
-    if (gpuSlot != 0) {
-        if (RenderSystem* render = RenderSystem::currentOrNull()) render->ReleaseMesh(*this);
-    }
+    // The backend keeps uploads by the mesh's address: a mesh made later at the
+    // same address, at the same version, would otherwise draw this one's triangles.
+    if (RenderSystem* render = RenderSystem::currentOrNull()) render->ReleaseMesh(*this);
 }
 
 void Mesh::MarkChanged()
@@ -25,7 +25,7 @@ void Mesh::MarkChanged()
 
 void Mesh::RecalculateBounds()
 {
-    bounds_ = Bounds{};
+    bounds_ = BoundingBox{};
     for (const Vector3& v : vertices) bounds_.Encapsulate(v);
 }
 

@@ -9,7 +9,7 @@
 #include "platform/core/Color.h"
 #include "platform/core/Vector2.h"
 #include "platform/core/Vector3.h"
-#include "platform/render/Bounds.h"
+#include "platform/render/BoundingBox.h"
 
 namespace sq {
 
@@ -33,7 +33,7 @@ public:
     // Tells the renderer the data changed; also refreshes the bounds.
     void MarkChanged();
     uint32_t version() const { return version_; }
-    const Bounds& bounds() const { return bounds_; }
+    const BoundingBox& bounds() const { return bounds_; }
     void RecalculateBounds();
     // Smooth normals: each vertex the area-weighted average of its triangles.
     void RecalculateNormals();
@@ -48,12 +48,9 @@ public:
     // The same from text already in memory; `source` names it in log lines.
     bool ParseObj(std::string_view text, std::string_view source);
 
-    // Renderer bookkeeping: the backend's slot for this mesh (0: none yet).
-    uint32_t gpuSlot = 0;
-
 private:
     uint32_t version_ = 1;
-    Bounds bounds_;
+    BoundingBox bounds_;
 };
 
 }  // namespace sq

@@ -5,7 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/particles/ParticleWorld.h"
-#include "platform/render/Bounds.h"
+#include "platform/render/BoundingBox.h"
 #include "platform/render/Frustum.h"
 #include "platform/render/Textures.h"
 #include "platform/render/RenderWorld.h"
@@ -35,7 +35,7 @@ void ParticleDrawList::Build(const ParticleWorld* world, const ViewState& view)
         batch.system = static_cast<uint64_t>(system->GetInstanceID());
         batch.first = static_cast<uint32_t>(vertices.size());
         Vector3 sum;
-        Bounds box;
+        BoundingBox box;
         float largest = 0;
         for (int i = 0; i < n; ++i) {
             const Particle& p = scratch_[static_cast<size_t>(i)];

@@ -186,7 +186,7 @@ void RenderSystem::Sync()
             e->meshVersion = mesh ? mesh->version() : 0;
         }
         if ((moved || meshChanged) && mesh) e->worldBounds = mesh->bounds().Transformed(world);
-        if (!mesh) e->worldBounds = Bounds{};
+        if (!mesh) e->worldBounds = BoundingBox{};
         if (!(e->material == r->material)) e->material = r->material;
         e->castShadows = r->castShadows;
         e->receiveShadows = r->receiveShadows;

@@ -5,7 +5,7 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Vector3.h"
-#include "platform/render/Bounds.h"
+#include "platform/render/BoundingBox.h"
 #include "platform/render/Material.h"
 #include "platform/render/Matrix4.h"
 #include "platform/render/RenderHandle.h"
@@ -20,7 +20,7 @@ struct RenderEntity {
     uint32_t meshVersion = 0;  // the mesh's version when the bounds were taken
     Material material;
     Matrix4 world;
-    Bounds worldBounds;
+    BoundingBox worldBounds;
     bool castShadows = true;
     bool receiveShadows = true;
     uint32_t generation = 1;  // of the slot; bumped when it is freed

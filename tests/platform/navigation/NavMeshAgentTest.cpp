@@ -191,6 +191,59 @@ TEST(NavMeshAgentDestinationTest, SnapsOffMeshDestinationsAndComesAsNearAsItCan)
     EXPECT_EQ(WarningsWith(log, "has no path"), 1);
 }
 
+// An agent that asks before the mesh under it or its goal exists (the
+// level's source switched on later, or baking) gets its way once the mesh
+// is there. The second floor lies beside the first, x from 10 to 30; a post
+// in its far corner keeps the mesh's bounds (and so its tile grid) the same
+// with or without it, as a level's parts switched on in play do. Every walk
+// is short enough to be done in 10 s at 3.5 m/s.
+TEST(NavMeshAgentLateMeshTest, AskedBeforeTheMeshIsThereItGoesOnceItIs)
+{
+    enum class When { NoMeshYet, StandsOffTheMesh, WhileTheBakeIsOnItsWay, GoalOffTheMesh };
+    struct Case {
+        const char* name;
+        When when;
+        Vector3 from, to;
+        bool answer;  // what SetDestination says at first
+    };
+    const Case cases[] = {
+        {"no mesh at all yet", When::NoMeshYet, {-6, 0, 0}, {6, 0, 0}, false},
+        {"standing where the mesh is not yet", When::StandsOffTheMesh, {20, 0, 0}, {26, 0, 4}, false},
+        {"asked while its floor is being baked", When::WhileTheBakeIsOnItsWay, {20, 0, 0}, {26, 0, 4}, false},
+        {"going where the mesh is not yet", When::GoalOffTheMesh, {-6, 0, 0}, {20, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        RegisterNavigationTypes();
+        MemoryLogSink log;
+        NavMeshSource& first = Ground();
+        NavMeshSource& second = Ground();
+        second.transform().setPosition({20, -0.5f, 0});
+        second.gameObject().SetActive(false);
+        GameObject& post = GameObject::Create("Post");
+        post.transform().setPosition({29.75f, -0.5f, 9.75f});
+        auto& postSource = post.AddComponent<NavMeshSource>();
+        postSource.size = {0.5f, 1, 0.5f};
+        postSource.walkable = false;
+        NavMeshSource& late = c.when == When::NoMeshYet ? first : second;
+        if (c.when == When::NoMeshYet) first.gameObject().SetActive(false);
+        engine.Frame(kDelta);
+        NavMeshAgent& agent = Walker(c.from);
+        if (c.when == When::WhileTheBakeIsOnItsWay) {
+            late.gameObject().SetActive(true);
+            engine.Frame(kDelta);
+        }
+        EXPECT_EQ(agent.SetDestination(c.to), c.answer);
+        engine.Frame(kDelta);
+        if (c.when != When::WhileTheBakeIsOnItsWay) late.gameObject().SetActive(true);
+        Step(engine, 10.0f);
+        EXPECT_TRUE(agent.hasPath());
+        EXPECT_LE(Vector3::Distance(PositionOf(agent), c.to), agent.stoppingDistance + 0.05f);
+        EXPECT_LE(WarningsWith(log, "has no path"), 1);
+    }
+}
+
 TEST_F(NavMeshAgentTest, DisabledAgentStaysAndGoesOnFromWhereItsTransformIs)
 {
     Ground();

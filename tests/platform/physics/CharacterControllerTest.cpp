@@ -206,5 +206,51 @@ TEST_F(CharacterControllerTest, TellsOfEachColliderOncePerMoveWithItsBody)
     EXPECT_EQ(cc.collisionFlags(), CollisionFlags::Sides | CollisionFlags::Below);
 }
 
+// Debris that a break throws around the walker overlaps its capsule. The
+// debris gives way; the walker is never pushed into the ground below it,
+// which it would then fall through.
+TEST_F(CharacterControllerTest, DebrisOverlappingTheCapsuleNeverPushesItIntoTheGround)
+{
+    // A flat height field at y = 0 beside the fixture's box ground.
+    GameObject& field = GameObject::Create("Field");
+    field.transform().setPosition({30, 0, -10});
+    auto& flat = field.AddComponent<TerrainCollider>();
+    flat.resolution = 9;
+    flat.size = {20, 1, 20};
+    flat.heights.assign(81, 0.0f);
+
+    struct Case {
+        const char* where;
+        float x;        // lane on the ground
+        float offset;   // of the slab's centre above the capsule's centre (m)
+    };
+    // The capsule spans 1 m either side of its centre; a 0.1 m slab 0.85 m
+    // above it is 0.1 m deep into the capsule's top, at 0.7 m 0.25 m deep.
+    const Case cases[] = {
+        {"terrain, top", 34, 0.85f},     {"terrain, deep in the top", 38, 0.7f},
+        {"terrain, across", 42, 0.0f},   {"terrain, under", 46, -0.95f},
+        {"box, deep in the top", 0, 0.7f}, {"box, under", 4, -0.95f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        // Standing: centre 1 m above the ground, plus the skin.
+        CharacterController& cc = MakeWalker("Snake", {c.x, 1.08f, 0});
+        Walk(cc, {0, 0, 0}, 0.2f);
+        GameObject& slab = MakeBox("Slab", {c.x, 1.08f + c.offset, 0}, {1, 0.1f, 1});
+        slab.AddComponent<Rigidbody>().mass = 0.6f;
+        float lowest = cc.transform().position().y;
+        for (int i = 0; i < 60; ++i) {
+            Walk(cc, {0, 0, 2}, kFrame);
+            lowest = Mathf::Min(lowest, cc.transform().position().y);
+        }
+        EXPECT_GT(lowest, 0.95f) << "sank into the ground";
+        EXPECT_NEAR(cc.transform().position().y, 1.08f, 0.05f) << "standing on the ground";
+        EXPECT_GT(cc.transform().position().z, 1.5f) << "walked on";
+        Destroy(slab);
+        Destroy(cc.gameObject());
+        engine.Frame(kFrame);
+    }
+}
+
 }  // namespace
 }  // namespace sq

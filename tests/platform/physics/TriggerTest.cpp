@@ -138,6 +138,87 @@ TEST_F(TriggerTest, AMovedTriggerWithoutABodyMeetsSleepingBodiesAndBareColliders
     EXPECT_TRUE(heard("exit Rabbit"));
 }
 
+// A crate's trigger (a static box round a solid one, as the crate prefab
+// has them) hears kinematic things a game moves into it: a body with its own
+// box, a body whose boxes are on child objects alone, a kinematic part under
+// a parent that moves (a snake's body), an animal's chain of kinematic bones,
+// each walked in a step at a time or put there at once, fresh or after
+// standing long enough for a simulated body to fall asleep.
+TEST(KinematicTriggerTest, VisitorsMovedIntoAStaticTriggerEnterIt)
+{
+    enum class Build { OwnBox, BoxesOnChildren, BodyOnChild, Bones };
+    struct Case {
+        const char* name;
+        Build build;
+        bool teleport;
+        int standFirst;  // frames before it moves
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"own box, walked in", Build::OwnBox, false, 10, "enter Animal"},
+        {"own box, put in", Build::OwnBox, true, 10, "enter Animal"},
+        {"own box, put in after standing", Build::OwnBox, true, 240, "enter Animal"},
+        {"boxes on children, walked in", Build::BoxesOnChildren, false, 10, "enter Leg"},
+        {"boxes on children, put in", Build::BoxesOnChildren, true, 10, "enter Leg"},
+        {"boxes on children, put in after standing", Build::BoxesOnChildren, true, 240, "enter Leg"},
+        {"part under a moving parent, walked in", Build::BodyOnChild, false, 10, "enter Part"},
+        {"part under a moving parent, put in after standing", Build::BodyOnChild, true, 240, "enter Part"},
+        {"bones, walked in", Build::Bones, false, 10, "enter Shin"},
+        {"bones, put in after standing", Build::Bones, true, 240, "enter Shin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine local;
+        RegisterPhysicsTypes();
+        MakeBox("Ground", {0, -0.5f, 0}, {40, 1, 40});
+        GameObject& crate = MakeBox("Crate", {0, 0, 0}, {2, 1.2f, 2});
+        crate.GetComponent<BoxCollider>()->isTrigger = true;
+        crate.GetComponent<BoxCollider>()->center = {0, 0.5f, 0};
+        MakeBox("Solid", {0, 0.5f, 0}, {1, 1, 1}, Quaternion::identity(), &crate.transform());
+        Recorder& crateLog = crate.AddComponent<Recorder>();
+
+        GameObject& animal = GameObject::Create("Animal");
+        animal.transform().setPosition({-6, 0.5f, 0});
+        if (c.build == Build::OwnBox) {
+            animal.AddComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+            animal.AddComponent<Rigidbody>().isKinematic = true;
+        } else if (c.build == Build::BoxesOnChildren) {
+            animal.AddComponent<Rigidbody>().isKinematic = true;
+            MakeBox("Leg", {-6.3f, 0.5f, 0}, {0.2f, 0.5f, 0.2f}, Quaternion::identity(), &animal.transform());
+            MakeBox("Leg", {-5.7f, 0.5f, 0}, {0.2f, 0.5f, 0.2f}, Quaternion::identity(), &animal.transform());
+        } else if (c.build == Build::Bones) {
+            animal.AddComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+            animal.AddComponent<Rigidbody>().isKinematic = true;
+            Transform* parent = &animal.transform();
+            for (const char* bone : {"Leg", "Shin"}) {
+                GameObject& part =
+                    MakeBox(bone, parent->position() + Vector3{0.4f, 0, 0}, {0.3f, 0.3f, 0.3f}, Quaternion::identity(), parent);
+                part.AddComponent<Rigidbody>().isKinematic = true;
+                parent = &part.transform();
+            }
+        } else {
+            GameObject& part =
+                MakeBox("Part", {-6, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, Quaternion::identity(), &animal.transform());
+            part.AddComponent<Rigidbody>().isKinematic = true;
+        }
+        Frames(local, c.standFirst);
+        ASSERT_TRUE(crateLog.log.empty());
+
+        if (c.teleport) {
+            animal.transform().setPosition({0, 0.5f, 0});
+            Frames(local, 3);
+        } else {
+            for (int i = 0; i < 60; ++i) {  // 6 m at 6 m/s
+                animal.transform().Translate({0.1f, 0, 0}, Space::World);
+                local.Frame(kFrame);
+            }
+        }
+        EXPECT_NE(std::find(crateLog.log.begin(), crateLog.log.end(), c.heard), crateLog.log.end());
+        EXPECT_NE(std::find(crateLog.log.begin(), crateLog.log.end(), std::string("stay") + (c.heard + 5)),
+                  crateLog.log.end());
+    }
+}
+
 TEST_F(TriggerTest, StaticSceneryMeetsNoTrigger)
 {
     // Triggers need something that moves: a body or a controller.

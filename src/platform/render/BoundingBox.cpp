@@ -1,4 +1,4 @@
-#include "platform/render/Bounds.h"
+#include "platform/render/BoundingBox.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 
 namespace sq {
 
-Bounds Bounds::Transformed(const Matrix4& m) const
+BoundingBox BoundingBox::Transformed(const Matrix4& m) const
 {
     if (empty()) return *this;
     // The moved centre, and the extents through the absolute rotation-scale part.
@@ -16,7 +16,7 @@ Bounds Bounds::Transformed(const Matrix4& m) const
     for (int row = 0; row < 3; ++row) {
         r[row] = std::fabs(m.at(row, 0)) * e.x + std::fabs(m.at(row, 1)) * e.y + std::fabs(m.at(row, 2)) * e.z;
     }
-    Bounds out;
+    BoundingBox out;
     out.min = c - r;
     out.max = c + r;
     return out;

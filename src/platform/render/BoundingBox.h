@@ -6,8 +6,10 @@ namespace sq {
 
 struct Matrix4;
 
-// An axis-aligned box (metres). An empty box has min above max.
-struct Bounds {
+// An axis-aligned box (metres) for culling and draw bounds. An empty box has
+// min above max. Not physics' Bounds (centre and size, reflected): one name
+// per type across the engine, or the linker keeps one inline body for both.
+struct BoundingBox {
     Vector3 min{1, 1, 1};
     Vector3 max{-1, -1, -1};
 
@@ -24,7 +26,7 @@ struct Bounds {
         }
     }
     // The box around this one after `m` moved it.
-    Bounds Transformed(const Matrix4& m) const;
+    BoundingBox Transformed(const Matrix4& m) const;
 };
 
 }  // namespace sq
