@@ -30,6 +30,8 @@ CLEAR = [0, 0, 0, 0]
 
 MODES = ["Forest", "Snow", "Story"]
 MODE_COLORS = {"Forest": [0.30, 0.62, 0.25, 1], "Snow": [0.55, 0.78, 0.92, 1], "Story": [0.80, 0.52, 0.26, 1]}
+MODE_ICONS = {"Forest": "UITree", "Snow": "UISnowflake", "Story": "UIBarn"}
+MODE_ICON_COLORS = {"Forest": [0.12, 0.36, 0.14, 1], "Snow": [1, 1, 1, 1], "Story": [0.62, 0.16, 0.12, 1]}
 PAGES = [[1, 2, 3], [4, 5, 6], [7, 8], [9, 10]]
 
 SNAKES = [
@@ -210,12 +212,16 @@ for i, mode in enumerate(MODES):
     kids = []
     if locked:
         need = "Forest" if mode == "Snow" else "Snow"
-        kids = [node("Lock", [stretch(), image([0, 0, 0, 0.6], False, "UIButton")], [
-                    node("Padlock", [rect((0, 30), (110, 110)), image([1, 1, 1, 0.95], False, "UILock")])]),
-                text_node("LockText", f"Win 3 {need} levels", (0, -70), (230, 100), 30, True)]
+        # The world still shows through the shade; the padlock sits on its picture's corner.
+        kids = [node("Lock", [stretch(), image([0, 0, 0, 0.5], False, "UIButton")], [
+                    node("Padlock", [rect((58, 62), (70, 70)), image([1, 1, 1, 0.95], False, "UILock")])]),
+                text_node("LockText", f"Win 3 {need} levels", (0, -118), (230, 70), 26, True)]
+    # Its world's picture in a light round frame, under the padlock's shade when locked.
+    picture = node("Picture", [rect((0, 10), (150, 150)), image([1, 1, 1, 0.35], False, "UICircle")], [
+        node("Icon", [rect((0, 0), (106, 106)), image(MODE_ICON_COLORS[mode], False, MODE_ICONS[mode])])])
     mode_cards.append(button(f"{mode}Btn", None, [f"MenuSnake.ModeSelection({i + 1})", "MenuSnake.UpdateSubPanel"],
                              (-270 + 270 * i, -30), (240, 320), MODE_COLORS[mode],
-                             children=[node("Label", [rect((0, 110), (240, 80)), label(mode.upper(), 40, True)])] + kids))
+                             children=[node("Label", [rect((0, 110), (240, 80)), label(mode.upper(), 40, True)]), picture] + kids))
 p2 = node("ModeSelection", [stretch()], card((900, 700), "CHOOSE A MODE", mode_cards + [
     corner(button("BackBtn", "<", ["MenuSnake.Backtoplayerselection"], (40, -40), (140, 140), GREY, font=64), (0, 1), (0, 1)),
 ]) + [corner(coin_badge(coins_texts, "ModeSelection"), (1, 1), (1, 1))], active=False)
@@ -571,7 +577,7 @@ scene = {"objects": [
                         {"type": "MeshRenderer", "material": {"color": "#C9A66B"}}]) | {"position": [0, -0.1, 0]},
         node("Turntable", [{"type": "Turntable", "degreesPerSecond": 25}], models)], active=False),
     node("Hero", [{"type": "MenuHero", "panel": "/Canvas/Menu",
-                   "snakes": [f"/Hero/Turntable/Snake{s}" for s in range(1, len(SNAKES) + 1)],
+                   "snakes": [f"/Hero/Turntable/Snake{s}" for s in range(1, len(SNAKES) + 1)], "stand": "/Hero/Plinth",
                    "widePosition": HERO_WIDE, "tallPosition": HERO_TALL}], [
         node("Plinth", [{"type": "MeshFilter", "procedural": {"shape": "Cylinder", "size": [2.0, 0.2, 2.0], "segments": 48}},
                         {"type": "MeshRenderer", "material": {"color": "#C9A66B"}}]) | {"position": [0, -0.1, 0]},

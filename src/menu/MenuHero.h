@@ -25,6 +25,7 @@ class MenuHero : public Component {
 public:
     Ref<GameObject> panel;                // the title card's panel
     std::vector<Ref<GameObject>> snakes;  // one model per snake, in the shop's order
+    Ref<GameObject> stand;                // what it stands on, hidden with it
     Vector3 widePosition{0, 0, 0};
     Vector3 tallPosition{0, 0, 0};
 
@@ -32,6 +33,7 @@ public:
     {
         r.Field("panel", &MenuHero::panel);
         r.Field("snakes", &MenuHero::snakes);
+        r.Field("stand", &MenuHero::stand);
         r.Field("widePosition", &MenuHero::widePosition);
         r.Field("tallPosition", &MenuHero::tallPosition);
     }
@@ -54,6 +56,7 @@ public:
             const bool on = shown && static_cast<int>(i) + 1 == chosen;
             if (model && model->activeSelf() != on) model->SetActive(on);
         }
+        if (GameObject* under = stand.get(); under && under->activeSelf() != shown) under->SetActive(shown);
         if (shown && (chosen != shownSnake || skin != shownSkin)) Dress(chosen, skin);
         const bool wide = Screen::width() >= Screen::height();
         transform().setLocalPosition(wide ? widePosition : tallPosition);

@@ -34,12 +34,14 @@ TEST_F(MenuTest, TitleScreenShowsTheChosenSnakeOnlyWhileTheTitleCardIs)
     ASSERT_TRUE(Click("/Canvas/Menu/PlayBtn")) << lastWhy;
     Frame();
     EXPECT_EQ(ShownHero(), 0);
+    EXPECT_FALSE(Active("/Hero/Plinth"));
     EXPECT_TRUE(Active("/SnakeModels"));
 
     Menu().BackToMenu();
     CurrentPlayerData::instance->SetSelections(3, nullptr, 1, 1, "Forest");
     Frame();
     EXPECT_EQ(ShownHero(), 3);
+    EXPECT_TRUE(Active("/Hero/Plinth"));
 
     // A snake number the table lacks falls back to the first.
     CurrentPlayerData::instance->SetSelections(9, nullptr, 1, 1, "Forest");

@@ -20,7 +20,7 @@ namespace {
 
 // Generated interface pictures: size, corner radius and the border a sliced
 // image keeps (pixels). Drawn white so a Graphic's colour tints them.
-enum class Shape { RoundedBox, Cross, Arrow, Lock, Paw };
+enum class Shape { RoundedBox, Cross, Arrow, Lock, Paw, Tree, Snowflake, Barn };
 struct Generated {
     const char* name;
     int size;
@@ -46,6 +46,10 @@ constexpr Generated kGenerated[] = {
     // What locked skins, modes and levels show; the level's animals counter.
     {"UILock", 128, 0, 0, 0, false, Shape::Lock},
     {"UIPaw", 128, 0, 0, 0, false, Shape::Paw},
+    // The worlds on the mode cards: forest, snow, the farm of the story.
+    {"UITree", 128, 0, 0, 0, false, Shape::Tree},
+    {"UISnowflake", 128, 0, 0, 0, false, Shape::Snowflake},
+    {"UIBarn", 128, 0, 0, 0, false, Shape::Barn},
 };
 
 const Generated* FindGenerated(std::string_view name)
@@ -116,6 +120,55 @@ float PawDistance(float x, float y)
     return d;
 }
 
+// Signed distance to the triangle a-b-c (either winding): the largest of the
+// distances to its edge lines, outward away from the third corner.
+float TriangleDistance(float px, float py, float ax, float ay, float bx, float by, float cx, float cy)
+{
+    auto edge = [&](float x0, float y0, float x1, float y1, float ox, float oy) {
+        float nx = y1 - y0, ny = x0 - x1;
+        const float len = std::sqrt(nx * nx + ny * ny);
+        if ((ox - x0) * nx + (oy - y0) * ny > 0) nx = -nx, ny = -ny;
+        return ((px - x0) * nx + (py - y0) * ny) / len;
+    };
+    return std::max({edge(ax, ay, bx, by, cx, cy), edge(bx, by, cx, cy, ax, ay), edge(cx, cy, ax, ay, bx, by)});
+}
+
+// A fir in a 128-pixel square (y down): three tiers, each wider, on a trunk.
+float TreeDistance(float x, float y)
+{
+    float d = std::max(std::fabs(x) - 9, std::fabs(y - 50) - 10);  // trunk
+    const float tiers[3][3] = {{-58, -14, 26}, {-34, 14, 38}, {-8, 42, 52}};  // top, bottom, half width
+    for (const auto& t : tiers) d = std::min(d, TriangleDistance(x, y, 0, t[0], -t[2], t[1], t[2], t[1]));
+    return d;
+}
+
+// A snowflake: three strokes through the middle, each arm with a pair of twigs.
+float SnowflakeDistance(float x, float y)
+{
+    float d = 1e9f;
+    for (int k = 0; k < 6; ++k) {
+        const float a = static_cast<float>(k) * 3.14159265f / 3;
+        const float ux = std::sin(a), uy = -std::cos(a);
+        d = std::min(d, StrokeDistance(x, y, 0, 0, ux * 56, uy * 56, 10));
+        // Twigs from two thirds out, 35 degrees either side of the arm.
+        const float bx = ux * 34, by = uy * 34;
+        for (float side : {-1.0f, 1.0f}) {
+            const float t = a + side * 0.6f;
+            d = std::min(d, StrokeDistance(x, y, bx, by, bx + std::sin(t) * 20, by - std::cos(t) * 20, 8));
+        }
+    }
+    return d;
+}
+
+// A barn: a square body under a wide roof, its door cut out.
+float BarnDistance(float x, float y)
+{
+    const float body = std::max(std::fabs(x) - 42, std::fabs(y - 22) - 34);
+    const float roof = TriangleDistance(x, y, 0, -58, -58, -6, 58, -6);
+    const float door = std::max(std::fabs(x) - 14, std::fabs(y - 38) - 18);
+    return std::max(std::min(body, roof), -door);
+}
+
 float ShapeDistance(const Generated& g, float px, float py, float half)
 {
     switch (g.shape) {
@@ -127,6 +180,9 @@ float ShapeDistance(const Generated& g, float px, float py, float half)
     case Shape::Arrow: return ArrowDistance(px, -py, half);  // rows run from the top
     case Shape::Lock: return LockDistance(px, py);
     case Shape::Paw: return PawDistance(px, py);
+    case Shape::Tree: return TreeDistance(px, py);
+    case Shape::Snowflake: return SnowflakeDistance(px, py);
+    case Shape::Barn: return BarnDistance(px, py);
     case Shape::RoundedBox: break;
     }
     float d = RoundedBoxDistance(px, py, half, std::min(g.radius, half));

@@ -61,6 +61,32 @@ TEST(GeneratedPictures, MapIconsReadApart)
     EXPECT_EQ(AlphaAt(arrow, 20, 44), 255);
 }
 
+TEST(GeneratedPictures, WorldPicturesReadApart)
+{
+    Texture tree, flake, barn;
+    ASSERT_TRUE(Textures::Generate("UITree", tree));
+    ASSERT_TRUE(Textures::Generate("UISnowflake", flake));
+    ASSERT_TRUE(Textures::Generate("UIBarn", barn));
+    // Rows run from the top. The fir: its trunk at the bottom middle, clear
+    // beside it; wide low down (30 px right, 30 below the middle is in the
+    // lowest tier), narrow high up (30 px right, 30 above is clear).
+    EXPECT_EQ(AlphaAt(tree, 64, 114), 255);
+    EXPECT_EQ(AlphaAt(tree, 84, 114), 0);
+    EXPECT_EQ(AlphaAt(tree, 94, 94), 255);
+    EXPECT_EQ(AlphaAt(tree, 94, 34), 0);
+    EXPECT_EQ(AlphaAt(tree, 2, 2), 0);
+    // The snowflake: solid in the middle and along its upright arm, clear
+    // between two arms (30 degrees off, 45 px out).
+    EXPECT_EQ(AlphaAt(flake, 64, 64), 255);
+    EXPECT_EQ(AlphaAt(flake, 64, 19), 255);
+    EXPECT_EQ(AlphaAt(flake, 86, 25), 0);
+    // The barn: its door cut out of the wall, wall beside it, roof at the top.
+    EXPECT_EQ(AlphaAt(barn, 64, 109), 0);
+    EXPECT_EQ(AlphaAt(barn, 94, 109), 255);
+    EXPECT_EQ(AlphaAt(barn, 64, 14), 255);
+    EXPECT_EQ(AlphaAt(barn, 2, 2), 0);
+}
+
 TEST(GeneratedPictures, SlicedSpritesKeepTheirCornersInTheirBorders)
 {
     Sprite* card = Textures::FindSprite("UICard");
