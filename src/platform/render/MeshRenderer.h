@@ -31,6 +31,9 @@ private:
     friend class RenderSystem;
     RenderHandle handle_;
     Ref<MeshFilter> filter_;  // the object's filter, once found
+    // Where the filter keeps its mesh, noted when the filter is found: only
+    // ever prefetched, never read, so a stale address costs nothing.
+    const void* meshSlot_ = nullptr;
 };
 
 }  // namespace sq

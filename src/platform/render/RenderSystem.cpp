@@ -150,6 +150,7 @@ void RenderSystem::PrefetchAhead(size_t i) const
     if (i + kAhead < count) {
         const MeshRenderer& near = *renderers_[i + kAhead];
         Prefetch(near.filter_.record());
+        Prefetch(near.meshSlot_);
         Prefetch(&near.gameObject());
     }
     if (i + kAhead / 2 < count) {
@@ -176,6 +177,7 @@ void RenderSystem::Sync()
         if (!filter) {
             r->filter_ = r->GetComponent<MeshFilter>();
             filter = r->filter_.get();
+            r->meshSlot_ = filter ? &filter->mesh : nullptr;
         }
         const Mesh* mesh = filter ? filter->mesh.get() : nullptr;
         const bool moved = world != e->world;
