@@ -13,22 +13,16 @@ units as the menu; HUD controls hug the corners with a 60-unit margin so a
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 SCENE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "scenes", "NewZembrova.scene")
 
-# The menu's palette, so both scenes share one card style.
-BACKDROP = [0.04, 0.07, 0.10, 0.55]
-CARD = [0.12, 0.17, 0.25, 0.94]
-CARD_EDGE = [0.96, 0.77, 0.26, 1]
-GREEN = [0.30, 0.69, 0.31, 1]
-ORANGE = [0.96, 0.55, 0.15, 1]
-BLUE = [0.20, 0.52, 0.86, 1]
-RED = [0.80, 0.25, 0.22, 1]
-GREY = [0.35, 0.38, 0.44, 1]
-GOLD = [0.96, 0.77, 0.26, 1]
-WHITE = [1, 1, 1, 1]
+# The menu's palette, so both scenes share one card style; the level's
+# shade is lighter, as it lies over play rather than over the menu's hills.
+from ui_palette import BACKDROP, BLUE, CARD, CARD_EDGE, CLEAR, GOLD, GREEN, GREY, ORANGE, RED, WHITE  # noqa: E402
 SHADE = [0, 0, 0, 0.45]
-CLEAR = [0, 0, 0, 0]
 CANVAS = {"scaleMode": "ScaleWithShorterSide", "referenceResolution": [1920, 1080]}
 
 

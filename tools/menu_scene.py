@@ -10,23 +10,16 @@ desktop window alike; bars and corner buttons hug the screen's edges.
 import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
-# Palette (ART.md: one card style for every panel).
-BACKDROP = [0.04, 0.07, 0.10, 0.55]
-CARD = [0.12, 0.17, 0.25, 0.94]
-CARD_EDGE = [0.96, 0.77, 0.26, 1]
-GREEN = [0.30, 0.69, 0.31, 1]
-ORANGE = [0.96, 0.55, 0.15, 1]
-BLUE = [0.20, 0.52, 0.86, 1]
-RED = [0.80, 0.25, 0.22, 1]
-GREY = [0.35, 0.38, 0.44, 1]
-GOLD = [0.96, 0.77, 0.26, 1]
-WHITE = [1, 1, 1, 1]
+# Palette shared with the level's layout; the menu's own shade and tab ink.
+from ui_palette import BACKDROP, BLUE, CARD, CARD_EDGE, CLEAR, GOLD, GREEN, GREY, ORANGE, RED, WHITE  # noqa: E402
 SHADE = [0, 0, 0, 0.55]
 TAB = [0.86, 0.89, 0.95, 1]
-CLEAR = [0, 0, 0, 0]
 
 MODES = ["Forest", "Snow", "Story"]
 MODE_COLORS = {"Forest": [0.30, 0.62, 0.25, 1], "Snow": [0.55, 0.78, 0.92, 1], "Story": [0.80, 0.52, 0.26, 1]}

@@ -152,6 +152,20 @@ protected:
         }
     }
 
+    // The level without its canvases, seen from its south edge over open
+    // ground, so that whatever a test puts 3-4 m ahead fills the middle.
+    void FaceOpenGround()
+    {
+        PlayLevel();
+        for (Canvas* c : GameObject::FindObjectsOfType<Canvas>()) c->setEnabled(false);
+        Camera* camera = Camera::main();
+        ASSERT_NE(camera, nullptr);
+        camera->transform().setPosition({0, 2, -30});
+        camera->transform().LookAt({0, 2, -20});
+    }
+    // The middle tenth of the picture (bottom-left origin).
+    static Rect Middle() { return {kWidth * 0.45f, kHeight * 0.45f, kWidth * 0.1f, kHeight * 0.1f}; }
+
     Pixels Capture()
     {
         Pixels p;
@@ -339,12 +353,7 @@ namespace {
 
 TEST_F(PictureTest, ABrightParticleSystemInFrontOfTheCameraLightsTheMiddle)
 {
-    PlayLevel();
-    for (Canvas* c : GameObject::FindObjectsOfType<Canvas>()) c->setEnabled(false);
-    Camera* camera = Camera::main();
-    ASSERT_NE(camera, nullptr);
-    camera->transform().setPosition({0, 2, -30});
-    camera->transform().LookAt({0, 2, -20});
+    ASSERT_NO_FATAL_FAILURE(FaceOpenGround());
     const Pixels before = Capture();
 
     GameObject& glow = GameObject::Create("Glow");
@@ -361,7 +370,7 @@ TEST_F(PictureTest, ABrightParticleSystemInFrontOfTheCameraLightsTheMiddle)
     const Pixels after = Capture();
 
     // The glow covers about a quarter of the picture's height around the middle.
-    const Rect middle{kWidth * 0.45f, kHeight * 0.45f, kWidth * 0.1f, kHeight * 0.1f};
+    const Rect middle = Middle();
     const Rect corner{0, 0, kWidth * 0.1f, kHeight * 0.1f};
     EXPECT_GT(Differing(before, after, middle), static_cast<int>(middle.width * middle.height * 0.8f));
     EXPECT_EQ(Differing(before, after, corner), 0);
@@ -370,22 +379,11 @@ TEST_F(PictureTest, ABrightParticleSystemInFrontOfTheCameraLightsTheMiddle)
     EXPECT_GT(lit[0], was[0]);  // added light only brightens
 }
 
-}  // namespace
-}  // namespace sq
-
-namespace sq {
-namespace {
-
 // Meshes die with their scenes and new ones often land at the same address:
 // what is drawn must be the new mesh, never the upload of the one before.
 TEST_F(PictureTest, AMeshMadeWhereADeadOneWasDrawsItsOwnTriangles)
 {
-    PlayLevel();
-    for (Canvas* c : GameObject::FindObjectsOfType<Canvas>()) c->setEnabled(false);
-    Camera* camera = Camera::main();
-    ASSERT_NE(camera, nullptr);
-    camera->transform().setPosition({0, 2, -30});
-    camera->transform().LookAt({0, 2, -20});
+    ASSERT_NO_FATAL_FAILURE(FaceOpenGround());
     const Pixels before = Capture();
 
     GameObject& probe = GameObject::Create("Probe");
@@ -400,7 +398,7 @@ TEST_F(PictureTest, AMeshMadeWhereADeadOneWasDrawsItsOwnTriangles)
     MeshBuilder::Box(*box, {3, 3, 3});  // fills the middle of the view
     filter.setSharedMesh(box);
     const Pixels withBox = Capture();
-    const Rect middle{kWidth * 0.45f, kHeight * 0.45f, kWidth * 0.1f, kHeight * 0.1f};
+    const Rect middle = Middle();
     ASSERT_GT(Differing(before, withBox, middle), static_cast<int>(middle.width * middle.height * 0.8f));
 
     filter.setSharedMesh(nullptr);

@@ -13,10 +13,13 @@
 namespace sq {
 namespace {
 
-uint8_t AlphaAt(const Texture& t, int x, int y)
+uint8_t ChannelAt(const Texture& t, int x, int y, int channel)
 {
-    return t.pixels[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4 + 3];
+    return t.pixels[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4 +
+                    static_cast<size_t>(channel)];
 }
+uint8_t AlphaAt(const Texture& t, int x, int y) { return ChannelAt(t, x, y, 3); }
+uint8_t GreyAt(const Texture& t, int x, int y) { return ChannelAt(t, x, y, 0); }
 
 TEST(GeneratedPictures, ShapesHaveSolidInsidesAndClearOutsides)
 {
@@ -32,11 +35,6 @@ TEST(GeneratedPictures, ShapesHaveSolidInsidesAndClearOutsides)
     EXPECT_EQ(AlphaAt(card, 1, 1), 0);     // and its corners are round
     Texture none;
     EXPECT_FALSE(Textures::Generate("NoSuchPicture", none));
-}
-
-uint8_t GreyAt(const Texture& t, int x, int y)
-{
-    return t.pixels[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4];
 }
 
 TEST(GeneratedPictures, MapIconsReadApart)

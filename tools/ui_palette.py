@@ -1,0 +1,12 @@
+"""Colours shared by the menu's and the level's layout tools (ART.md: one card style for every panel)."""
+BACKDROP = [0.04, 0.07, 0.10, 0.55]
+CARD = [0.12, 0.17, 0.25, 0.94]
+CARD_EDGE = [0.96, 0.77, 0.26, 1]
+GREEN = [0.30, 0.69, 0.31, 1]
+ORANGE = [0.96, 0.55, 0.15, 1]
+BLUE = [0.20, 0.52, 0.86, 1]
+RED = [0.80, 0.25, 0.22, 1]
+GREY = [0.35, 0.38, 0.44, 1]
+GOLD = [0.96, 0.77, 0.26, 1]
+WHITE = [1, 1, 1, 1]
+CLEAR = [0, 0, 0, 0]
