@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "enemies/AnimalAI.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameSteps.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -95,6 +98,9 @@ void AnimalsOnOneWorld(benchmark::State& state)
     // crowd should not hide what the usual one costs.
     std::vector<double> frames;
     frames.reserve(static_cast<size_t>(state.max_iterations));
+    // Each engine step's own median too: where a slow frame's time went.
+    std::array<std::vector<double>, FrameStepTimes::kCount> steps;
+    for (auto& s : steps) s.reserve(static_cast<size_t>(state.max_iterations));
     float t = 0;
     int chasing = 0;
     const float radius = side * 0.3f;
@@ -107,12 +113,22 @@ void AnimalsOnOneWorld(benchmark::State& state)
         engine.Frame(kDelta);
         frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
+        for (size_t k = 0; k < FrameStepTimes::kCount; ++k)
+            steps[k].push_back(engine.lastFrameSteps().seconds(static_cast<FrameStep>(k)) * 1000);
         for (const AnimalAI* ai : animals) chasing += ai->followPlayer && ai->playerInRange ? 1 : 0;
         state.ResumeTiming();
     }
     state.counters["chasing"] = static_cast<double>(chasing) / std::max<double>(1, static_cast<double>(frames.size()));
     std::nth_element(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(frames.size() / 2), frames.end());
     state.counters["median_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
+    const FrameStep shown[] = {FrameStep::FixedSteps, FrameStep::Update, FrameStep::Animation, FrameStep::Render};
+    const char* names[] = {"fixed_ms", "update_ms", "anim_ms", "render_ms"};
+    for (size_t k = 0; k < std::size(shown); ++k) {
+        std::vector<double>& v = steps[static_cast<size_t>(shown[k])];
+        if (v.empty()) continue;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        state.counters[names[k]] = v[v.size() / 2];
+    }
     Debug::SetEnabled(true);
 }
 // A fixed number of frames: each run builds its world (and bakes its mesh) once.

@@ -35,11 +35,6 @@ const TypeInfo& Component::type() const
     return *type_;
 }
 
-Transform& Component::transform() const
-{
-    return gameObject_->transform();
-}
-
 void Component::setEnabled(bool value)
 {
     if (enabled_ == value) return;

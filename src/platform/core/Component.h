@@ -26,7 +26,9 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    // Kept beside the object: hot loops reach a component's transform without
+    // first loading its object (thousands of parts in scattered memory).
+    Transform& transform() const { return *transform_; }
     bool attached() const { return gameObject_ != nullptr; }
 
     // Components made with `new` and never attached (a record-like use of a
@@ -82,6 +84,7 @@ private:
     friend class SceneLoader;
 
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // the object's, which it keeps for life
     mutable const TypeInfo* type_ = nullptr;
     uint32_t slots_[4] = {UINT32_MAX, UINT32_MAX, UINT32_MAX,
                           UINT32_MAX};  // places in the engine's dispatch lists

@@ -43,6 +43,7 @@ GameObject& GameObject::Create(std::string name, Transform* parent)
 
     auto transform = std::make_unique<Transform>();
     transform->gameObject_ = &go;
+    transform->transform_ = transform.get();
     transform->type_ = &TypeOf<Transform>();
     go.transform_ = transform.get();
     go.components_.push_back(std::move(transform));
@@ -66,6 +67,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component, const Typ
     MainThread::Check("GameObject::AddComponent");
     Component& c = *component;
     c.gameObject_ = this;
+    c.transform_ = transform_;
     c.type_ = &type;
     components_.push_back(std::move(component));
     Engine& e = Engine::current();
