@@ -1,6 +1,8 @@
 #include "enemies/AnimalAI.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "enemies/BoneMeshes.h"
 #include "enemies/Ragdoll.h"
@@ -124,17 +126,17 @@ void AnimalAI::Update()
             break;
         case State::Walk:
             magnitude = 0.5f;
-            navMeshAgent->speed = walkSpeed;
+            SetAgentSpeed(walkSpeed);
             Moving();
             break;
         case State::Run:
             magnitude = 1;
-            navMeshAgent->speed = runSpeed;
+            SetAgentSpeed(runSpeed);
             Moving();
             break;
         case State::Idle:
             magnitude = 0;
-            navMeshAgent->speed = 0;
+            SetAgentSpeed(0);
             break;
         case State::Attacking:
             magnitude = 0;
@@ -158,54 +160,69 @@ void AnimalAI::Update()
 void AnimalAI::CheckPlayer()
 {
     // A snake removed from the level counts as out of sight, like a dead one.
-    const bool snakeGone = !player;
-    if (!snakeGone) distanceToPlayer = player->position() - transform().position();
+    Transform* snake = player_.Get(player);
+    const bool snakeGone = !snake;
+    if (!snakeGone) distanceToPlayer = snake->position() - transform().position();
     const float d = distanceToPlayer.magnitude();
-    const bool snakeDead = snakeControllerComponent && snakeControllerComponent->dead();
+    SnakeController* controller = snake_.Get(snakeControllerComponent);
+    const bool snakeDead = controller && controller->dead();
+    NavMeshAgent* agent = agent_.Get(navMeshAgent);
 
     if (snakeGone || d > visionRadius || snakeDead) {
-        if (navMeshAgent->velocity().magnitude() == 0) {
+        if (agent->velocity().magnitude() == 0) {
             Debug::Log("Stopped, Moving to Old patrol point", this);
-            navMeshAgent->isStopped = false;
-            navMeshAgent->SetDestination(movingPoints[static_cast<size_t>(index)]->position());
+            agent->isStopped = false;
+            agent->SetDestination(movingPoints[static_cast<size_t>(index)]->position());
             currentInRangeTime = 0;
         }
         playerInRange = false;
-        healthBar->gameObject().SetActive(false);
+        BarObject()->SetActive(false);
         return;
     }
 
     playerInRange = true;
-    healthBar->gameObject().SetActive(true);
+    GameObject* bar = BarObject();
+    bar->SetActive(true);
     // The bar counts 100 as full whatever the animal started with.
     healthBarFill->setFillAmount(health / 100);
     if (Camera* camera = Camera::main()) {
-        Transform& bar = healthBar->transform();
-        bar.LookAt(camera->transform().position());
-        bar.setEulerAngles({0, bar.eulerAngles().y, 0});
+        Transform& barTransform = bar->transform();
+        barTransform.LookAt(camera->transform().position());
+        barTransform.setEulerAngles({0, barTransform.eulerAngles().y, 0});
     }
 
     if (attackPlayer && d <= attackRange) {
         currentState = State::Processing;
-        navMeshAgent->isStopped = true;
-        navMeshAgent->setVelocity(Vector3::zero());
+        agent->isStopped = true;
+        agent->setVelocity(Vector3::zero());
         currentInRangeTime += Time::deltaTime;
         if (currentInRangeTime >= playerInRangeForSeconds) Attack();
     } else if (followPlayer) {
         currentInRangeTime = 0;
-        navMeshAgent->isStopped = false;
-        navMeshAgent->SetDestination(player->position());
+        agent->isStopped = false;
+        agent->SetDestination(snake->position());
         currentState = State::Run;
     }
 }
 
+GameObject* AnimalAI::BarObject()
+{
+    Image* image = bar_.Get(healthBar);
+    if (image != barImage_) {
+        barImage_ = image;
+        barObject_ = image ? &image->gameObject() : nullptr;
+    }
+    return barObject_;
+}
+
 void AnimalAI::Moving()
 {
-    const Vector3 point = movingPoints[static_cast<size_t>(index)]->position();
-    if (Vector3::Distance(transform().position(), point) < navMeshAgent->stoppingDistance) {
+    NavMeshAgent* agent = agent_.Get(navMeshAgent);
+    const Vector3 point = point_.Get(movingPoints[static_cast<size_t>(index)])->position();
+    if (Vector3::Distance(transform().position(), point) < agent->stoppingDistance) {
         index = Random::Range(0, static_cast<int>(movingPoints.size()));
         const Vector3 next = movingPoints[static_cast<size_t>(index)]->position();
-        navMeshAgent->SetDestination(next);
+        agent->SetDestination(next);
         Debug::Log(Cat("Moving to next point: ", next), this);
     }
 }
@@ -321,9 +338,18 @@ bool AnimalAI::AnimationPlaying() const
 
 void AnimalAI::UpdateAnimator()
 {
-    if (!animator) return;
-    animator->SetFloat(enemyAnimatorParameters.magnitude, magnitude);
-    animator->SetBool(enemyAnimatorParameters.dead, isDead_);
+    Animator* a = animator_.Get(animator);
+    if (!a) return;
+    a->SetFloat(enemyAnimatorParameters.magnitude, magnitude);
+    a->SetBool(enemyAnimatorParameters.dead, isDead_);
+}
+
+void AnimalAI::SetAgentSpeed(float value)
+{
+    // Written only when it changes: the agent's line stays clean for the
+    // thousand animals whose speed is the same frame after frame.
+    NavMeshAgent* agent = agent_.Get(navMeshAgent);
+    if (std::bit_cast<uint32_t>(agent->speed) != std::bit_cast<uint32_t>(value)) agent->speed = value;
 }
 
 void AnimalAI::RandomState()

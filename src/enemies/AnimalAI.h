@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "effects/Sound.h"
+#include "enemies/CachedRef.h"
 #include "enemies/EnemyAnimatorParameters.h"
 #include "enemies/State.h"
 #include "platform/core/Component.h"
@@ -17,6 +18,7 @@ namespace sq {
 
 class Animator;
 class AudioSource;
+class GameObject;
 class Image;
 class NavMeshAgent;
 class Ragdoll;
@@ -103,7 +105,21 @@ private:
     void RandomState();
     Coroutine DeadPlay();
     void FacePlayer();
+    void SetAgentSpeed(float value);
     void PlayOnce(const Sound& sound);
+    // The health bar's object, kept with the bar image it belongs to.
+    GameObject* BarObject();
+
+    // What the per-frame step follows, reached without a dependent load
+    // through each handle; the public references above stay what counts.
+    CachedRef<Transform> player_;
+    CachedRef<SnakeController> snake_;
+    CachedRef<NavMeshAgent> agent_;
+    CachedRef<Animator> animator_;
+    CachedRef<Image> bar_;
+    CachedRef<Transform> point_;  // movingPoints[index]
+    Image* barImage_ = nullptr;
+    GameObject* barObject_ = nullptr;
 
     bool isDead_ = false;
     bool setUp_ = false;

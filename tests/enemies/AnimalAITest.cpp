@@ -153,6 +153,33 @@ TEST_F(AnimalTest, ASinglePatrolPointIsRedrawnAndLoggedEveryFrame)
     EXPECT_EQ(Count(Cat("Moving to next point: ", Vector3{0.25f, 0, 0})), 3);
 }
 
+// The scene's references may be pointed elsewhere during play (a console
+// line, a script): the next frame follows them, the old targets are left as
+// they were.
+TEST_F(AnimalTest, ReferencesPointedElsewhereDuringPlayAreFollowed)
+{
+    snake->transform().setPosition({0, 0, 5});
+    AnimalAI& animal = MakeAnimal({0, 0, 0}, {{0.25f, 0, 0}}, [](AnimalAI& a) {
+        a.currentState = State::Walk;
+        a.followPlayer = false;
+        a.attackPlayer = false;
+    });
+    Frame();
+    GameObject& oldBar = animal.healthBar->gameObject();
+    ASSERT_TRUE(oldBar.activeSelf());
+
+    GameObject& newBar = GameObject::Create("OtherBar", &animal.transform());
+    animal.healthBar = &newBar.AddComponent<Image>();
+    GameObject& point = GameObject::Create("Far");
+    point.transform().setPosition({0, 0, -0.4f});
+    animal.movingPoints[0] = &point.transform();
+    snake->transform().setPosition({0, 0, 30});
+    Frame();
+    EXPECT_FALSE(newBar.activeSelf());
+    EXPECT_TRUE(oldBar.activeSelf()) << "the bar no longer named is left alone";
+    EXPECT_EQ(Count(Cat("Moving to next point: ", Vector3{0, 0, -0.4f})), 1);
+}
+
 // 100 is full whatever the animal starts with.
 TEST_F(AnimalTest, TheHealthBarCountsAHundredAsFull)
 {

@@ -41,12 +41,6 @@ bool NavMeshAgent::SetDestination(const Vector3& target)
     return NavigationWorld::Get().SetDestination(*this, target);
 }
 
-Vector3 NavMeshAgent::velocity() const
-{
-    auto* world = NavigationWorld::Existing();
-    return world ? world->Velocity(*this) : Vector3::zero();
-}
-
 void NavMeshAgent::setVelocity(const Vector3& value)
 {
     if (auto* world = NavigationWorld::Existing()) world->SetVelocity(*this, value);

@@ -56,7 +56,7 @@ public:
 
     // The current velocity (m/s). Setting zero stops the agent at once; it
     // speeds up again by `acceleration` if it still has somewhere to go.
-    Vector3 velocity() const;
+    Vector3 velocity() const { return velocity_; }
     void setVelocity(const Vector3& value);
 
     // Length of the path left to the destination (m); 0 without a path.
@@ -85,6 +85,7 @@ private:
     Vector3 requested_ = Vector3::zero();    // as asked, snapped again after a re-bake
     Vector3 lastPlaced_ = Vector3::zero();   // where the agent last put its transform
     Vector3 triedAt_ = Vector3::zero();      // where a placement last failed
+    Vector3 velocity_ = Vector3::zero();     // the crowd's, copied whenever it changes: read every frame by its walker
     uint32_t triedMesh_ = 0;                 // on which mesh it failed
     bool wantsPath_ = false;                 // a destination is set and not reset
     bool hasPath_ = false;

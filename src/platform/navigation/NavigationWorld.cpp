@@ -275,6 +275,7 @@ struct NavigationWorld::Impl {
         current = mesh ? std::move(made) : nullptr;
         for (NavMeshAgent* a : agents) {
             a->crowdIndex_ = -1;
+            a->velocity_ = Vector3::zero();
             a->arrived_ = false;
             a->hasPath_ = false;
         }
@@ -538,6 +539,7 @@ struct NavigationWorld::Impl {
             dtVcopy(c.target, ag->targetPos);
             carried.push_back(c);
             a->crowdIndex_ = -1;
+            a->velocity_ = Vector3::zero();
         }
         if (!MakeCrowd(std::max(kMinCrowdCapacity, crowdCapacity * 2))) return false;
         for (const Carried& c : carried) {
@@ -547,6 +549,7 @@ struct NavigationWorld::Impl {
             if (idx < 0) continue;
             dtCrowdAgent& ag = *crowd->getEditableAgent(idx);
             crowd_records::SetVelocity(ag, c.vel);
+            c.agent->velocity_ = ToVector(c.vel);
             if (c.moving) crowd->requestMoveTarget(idx, c.targetRef, c.target);
         }
         return true;
@@ -610,6 +613,7 @@ struct NavigationWorld::Impl {
         if (idx < 0 && GrowCrowd()) idx = crowd->addAgent(snapped, &params);
         if (idx < 0) return false;
         a.crowdIndex_ = idx;
+        a.velocity_ = ToVector(crowd->getAgent(idx)->vel);
         a.warnedOffMesh_ = false;
         a.triedMesh_ = 0;
         const Vector3 onMesh = ToVector(crowd->getAgent(idx)->npos);
@@ -622,6 +626,7 @@ struct NavigationWorld::Impl {
     {
         if (a.crowdIndex_ >= 0 && crowd) crowd->removeAgent(a.crowdIndex_);
         a.crowdIndex_ = -1;
+        a.velocity_ = Vector3::zero();
         a.arrived_ = false;
     }
 
@@ -785,6 +790,7 @@ struct NavigationWorld::Impl {
                 crowd_records::SetVelocity(*ag, still);
             }
         }
+        a.velocity_ = ToVector(ag->vel);
         Transform& t = a.transform();
         const Vector3 p = ToVector(ag->npos);
         if (p != a.lastPlaced_) {
@@ -944,6 +950,7 @@ void NavigationWorld::AddAgent(NavMeshAgent& agent)
     Impl& w = *impl_;
     w.agents.push_back(&agent);
     agent.crowdIndex_ = -1;
+    agent.velocity_ = Vector3::zero();
     agent.triedMesh_ = 0;
     // On a settled mesh the agent stands on it at once; otherwise the bake puts it there.
     if (!w.dirty && w.mesh && w.Place(agent) && agent.wantsPath_) w.RequestPath(agent, agent.requested_);
@@ -1074,17 +1081,12 @@ bool NavigationWorld::Warp(NavMeshAgent& agent, const Vector3& position)
     return w.AddToCrowd(agent, snapped);
 }
 
-Vector3 NavigationWorld::Velocity(const NavMeshAgent& agent) const
-{
-    if (agent.crowdIndex_ < 0 || !impl_->crowd) return Vector3::zero();
-    return ToVector(impl_->crowd->getAgent(agent.crowdIndex_)->vel);
-}
-
 void NavigationWorld::SetVelocity(NavMeshAgent& agent, const Vector3& velocity)
 {
     if (agent.crowdIndex_ < 0 || !impl_->crowd) return;
     const float v[3] = {velocity.x, velocity.y, velocity.z};
     crowd_records::SetVelocity(*impl_->crowd->getEditableAgent(agent.crowdIndex_), v);
+    agent.velocity_ = ToVector(v);
 }
 
 float NavigationWorld::RemainingDistance(const NavMeshAgent& agent) const

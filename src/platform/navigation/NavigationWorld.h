@@ -60,7 +60,6 @@ public:
     bool SetDestination(NavMeshAgent& agent, const Vector3& target);
     void ResetPath(NavMeshAgent& agent);
     bool Warp(NavMeshAgent& agent, const Vector3& position);
-    Vector3 Velocity(const NavMeshAgent& agent) const;
     void SetVelocity(NavMeshAgent& agent, const Vector3& velocity);
     float RemainingDistance(const NavMeshAgent& agent) const;
     bool IsOnNavMesh(const NavMeshAgent& agent) const;
