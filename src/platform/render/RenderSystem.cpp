@@ -95,6 +95,8 @@ void RenderSystem::Unregister(SkinnedMeshRenderer& r)
 {
     world_.Destroy(r.handle_);
     r.handle_ = {};
+    for (RenderHandle h : r.subHandles_) world_.Destroy(h);
+    r.subHandles_.clear();
     skinned_.erase(std::remove(skinned_.begin(), skinned_.end(), &r), skinned_.end());
 }
 
@@ -161,6 +163,23 @@ Matrix4 WorldMatrixByWalk(const Transform& t)
     return world;
 }
 
+// What the entity of sub-mesh `index` draws: the range, the material, the shadows.
+void SetSubMesh(RenderEntity& e, const SkinnedMeshRenderer& r, size_t index)
+{
+    const Mesh& mesh = *r.sharedMesh.get();
+    e.mesh = &mesh;
+    e.meshVersion = mesh.version();
+    e.world = Matrix4::Identity();
+    const Mesh::SubMesh range = index < mesh.subMeshes.size() ? mesh.subMeshes[index] : Mesh::SubMesh{};
+    e.firstIndex = range.firstIndex;
+    e.indexCount = range.indexCount;
+    const Material plain;
+    const Material& material = index < r.materials.size() ? r.materials[index] : plain;
+    if (!(e.material == material)) e.material = material;
+    e.castShadows = r.castShadows;
+    e.receiveShadows = r.receiveShadows;
+}
+
 Matrix4 ZeroMatrix()
 {
     Matrix4 m;
@@ -202,9 +221,16 @@ void RenderSystem::PrefetchAhead(size_t i) const
 
 void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
 {
+    const Mesh* mesh = r.sharedMesh.get();
+    // One entity per sub-mesh, made before any entity is held: making one may move them all.
+    const size_t subMeshes = mesh && mesh->subMeshes.size() > 1 ? mesh->subMeshes.size() : 1;
+    while (r.subHandles_.size() + 1 < subMeshes) r.subHandles_.push_back(world_.Create());
+    while (r.subHandles_.size() + 1 > subMeshes) {
+        world_.Destroy(r.subHandles_.back());
+        r.subHandles_.pop_back();
+    }
     RenderEntity* e = world_.Get(r.handle_);
     if (!e) return;
-    const Mesh* mesh = r.sharedMesh.get();
     const size_t count = r.bones.size();
     if (count > static_cast<size_t>(SkinnedMeshRenderer::kMaxBones)) {
         if (!r.warnedBones_) {
@@ -220,14 +246,12 @@ void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
         e->mesh = nullptr;
         e->worldBounds = BoundingBox{};
         world_.Palette(r.handle_, 0);
+        for (RenderHandle h : r.subHandles_) {
+            if (RenderEntity* sub = world_.Get(h)) sub->mesh = nullptr;
+        }
         return;
     }
-    e->mesh = mesh;
-    e->meshVersion = mesh->version();
-    e->world = Matrix4::Identity();
-    if (!(e->material == r.material)) e->material = r.material;
-    e->castShadows = r.castShadows;
-    e->receiveShadows = r.receiveShadows;
+    SetSubMesh(*e, r, 0);
 
     Matrix4* palette = world_.Palette(r.handle_, static_cast<uint32_t>(count));
     if (boneScratch_.size() < count) {
@@ -293,6 +317,13 @@ void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
         }
     }
     e->worldBounds = bounds;
+    for (size_t k = 0; k < r.subHandles_.size(); ++k) {
+        RenderEntity* sub = world_.Get(r.subHandles_[k]);
+        if (!sub) continue;
+        SetSubMesh(*sub, r, k + 1);
+        sub->worldBounds = bounds;
+        world_.SharePalette(r.handle_, r.subHandles_[k]);
+    }
 }
 
 void RenderSystem::Sync()
