@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Matrix4.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Meshes.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace sq {
 
@@ -20,6 +23,13 @@ struct Part {
     Transform* transform;
     const Mesh* mesh;
     const MeshRenderer* renderer;
+    size_t bone;  // in the rig's list of transforms
+};
+
+// A transform of the rig that is not a part, and where its parent is listed.
+struct Bone {
+    Transform* transform;
+    int parent;  // -1: the root, or a bone right under it (the root is only listed when parts hang from it)
 };
 
 // A child that is nothing but a drawn, untextured shape.
@@ -34,7 +44,7 @@ bool IsRigidPart(const Transform& child, Part& out)
     const Mesh* mesh = filter->procedural.shape != MeshShape::None ? Meshes::Generate(filter->procedural)
                                                                      : filter->sharedMesh();
     if (!mesh || mesh->vertices.empty()) return false;
-    out = {const_cast<Transform*>(&child), mesh, renderer};
+    out = {const_cast<Transform*>(&child), mesh, renderer, 0};
     return true;
 }
 
@@ -45,20 +55,31 @@ void AppendNumber(std::string& key, float v)
     key += text;
 }
 
-// Names the merged mesh by what goes into it: the same parts in the same
-// places and colours give the same name, and so one shared mesh.
-std::string KeyOf(const std::vector<Part>& parts)
+void AppendPose(std::string& key, const Transform& t)
 {
-    std::string key = "bone parts:";
+    for (float v : {t.localPosition().x, t.localPosition().y, t.localPosition().z, t.localRotation().x,
+                    t.localRotation().y, t.localRotation().z, t.localRotation().w, t.localScale().x,
+                    t.localScale().y, t.localScale().z})
+        AppendNumber(key, v);
+}
+
+// Names the skinned mesh by what goes into it: the same bones, and the same
+// parts on them in the same places and colours, give the same name, and so
+// one shared mesh.
+std::string KeyOf(const Transform& root, const std::vector<Bone>& bones, const std::vector<Part>& parts)
+{
+    std::string key = "skinned parts:";
+    for (const Bone& b : bones) {
+        key += std::to_string(b.parent) + ':';
+        // Where the root stands differs from one instance to the next and shapes nothing.
+        if (b.transform != &root) AppendPose(key, *b.transform);
+    }
+    key += '|';
     for (const Part& p : parts) {
-        char mesh[24];
-        std::snprintf(mesh, sizeof mesh, "%p,", static_cast<const void*>(p.mesh));
+        char mesh[40];
+        std::snprintf(mesh, sizeof mesh, "%zu@%p,", p.bone, static_cast<const void*>(p.mesh));
         key += mesh;
-        const Transform& t = *p.transform;
-        for (float v : {t.localPosition().x, t.localPosition().y, t.localPosition().z, t.localRotation().x,
-                        t.localRotation().y, t.localRotation().z, t.localRotation().w, t.localScale().x,
-                        t.localScale().y, t.localScale().z})
-            AppendNumber(key, v);
+        AppendPose(key, *p.transform);
         const Color c = p.renderer->material.color;
         for (float v : {c.r, c.g, c.b, c.a}) AppendNumber(key, v);
         key += ';';
@@ -66,40 +87,76 @@ std::string KeyOf(const std::vector<Part>& parts)
     return key;
 }
 
-void Build(const std::vector<Part>& parts, Mesh& into)
+Matrix4 LocalMatrix(const Transform& t)
+{
+    return Matrix4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+}
+
+// The vertices in the root's space as the rig stands now; each bone's bind
+// pose takes them back into the bone's own space.
+void Build(const Transform& root, const std::vector<Bone>& bones, const std::vector<Part>& parts, Mesh& into)
 {
     into.Clear();
+    // Each bone's pose relative to the root: the root's own is the identity.
+    std::vector<Matrix4> poses(bones.size());
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const Bone& b = bones[i];
+        if (b.transform == &root) continue;
+        poses[i] = b.parent >= 0 ? Matrix4::MultiplyAffine(poses[static_cast<size_t>(b.parent)], LocalMatrix(*b.transform))
+                                 : LocalMatrix(*b.transform);
+    }
+    for (const Matrix4& pose : poses) into.bindposes.push_back(pose.InverseAffine());
     for (const Part& p : parts) {
         const Transform& t = *p.transform;
         const Mesh& m = *p.mesh;
+        const Matrix4& pose = poses[p.bone];
         const Color tint = p.renderer->material.color;
         const uint32_t first = static_cast<uint32_t>(into.vertices.size());
         const Vector3 s = t.localScale();
         auto inverse = [](float a) { return a != 0 ? 1.0f / a : 0.0f; };
         const Vector3 normalScale{inverse(s.x), inverse(s.y), inverse(s.z)};
         for (size_t i = 0; i < m.vertices.size(); ++i) {
-            into.vertices.push_back(t.localRotation() * Vector3::Scale(s, m.vertices[i]) + t.localPosition());
+            const Vector3 onBone = t.localRotation() * Vector3::Scale(s, m.vertices[i]) + t.localPosition();
+            into.vertices.push_back(pose.MultiplyPoint(onBone));
             const Vector3 n = i < m.normals.size() ? m.normals[i] : Vector3::up();
-            into.normals.push_back((t.localRotation() * Vector3::Scale(normalScale, n)).normalized());
+            // Bones are rotated and moved, never scaled unevenly: their normals turn with them.
+            into.normals.push_back(pose.MultiplyVector(t.localRotation() * Vector3::Scale(normalScale, n)).normalized());
             const Color c = i < m.colors.size() ? m.colors[i] : Color::white();
             into.colors.push_back({c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a});
             into.uv.push_back(i < m.uv.size() ? m.uv[i] : Vector2{0, 0});
+            into.boneIndices.push_back(static_cast<uint8_t>(p.bone));
         }
         for (uint32_t index : m.triangles) into.triangles.push_back(first + index);
     }
     into.MarkChanged();
 }
 
-Mesh* SharedMeshOf(const std::vector<Part>& parts)
+// The bones the parts hang from and their ancestors below the root, parents
+// first, with the parts' bones renumbered into that list. The root is the
+// renderer's own transform, which it reaches without a bone; it is listed
+// only when parts hang from it.
+std::vector<Bone> BonesFor(const std::vector<Bone>& rig, std::vector<Part>& parts)
 {
-    Mesh* mesh = Meshes::Find(KeyOf(parts));
-    if (mesh && mesh->vertices.empty()) Build(parts, *mesh);
-    return mesh;
+    std::vector<bool> needed(rig.size(), false);
+    for (const Part& p : parts) {
+        needed[p.bone] = true;
+        for (int b = rig[p.bone].parent; b > 0 && !needed[static_cast<size_t>(b)]; b = rig[static_cast<size_t>(b)].parent)
+            needed[static_cast<size_t>(b)] = true;
+    }
+    std::vector<int> renumbered(rig.size(), -1);
+    std::vector<Bone> bones;
+    for (size_t i = 0; i < rig.size(); ++i) {
+        if (!needed[i]) continue;
+        renumbered[i] = static_cast<int>(bones.size());
+        const int parent = rig[i].parent;
+        bones.push_back({rig[i].transform, parent >= 0 ? renumbered[static_cast<size_t>(parent)] : -1});
+    }
+    for (Part& p : parts) p.bone = static_cast<size_t>(renumbered[p.bone]);
+    return bones;
 }
 
-// Draws the parts from `holder` (the bone, or the first part put where the
-// bone is) and takes the rest out of the world.
-void MergeInto(GameObject& holder, const std::vector<Part>& parts, Mesh& mesh)
+// One renderer on the root draws the parts; the parts leave the world.
+void Draw(Transform& root, const std::vector<Bone>& bones, const std::vector<Part>& parts, Mesh& mesh)
 {
     Material material = parts.front().renderer->material;
     material.color = Color::white();
@@ -108,28 +165,38 @@ void MergeInto(GameObject& holder, const std::vector<Part>& parts, Mesh& mesh)
         castShadows = castShadows || p.renderer->castShadows;
         receiveShadows = receiveShadows || p.renderer->receiveShadows;
     }
-    MeshFilter* filter = holder.GetComponent<MeshFilter>();
-    if (!filter) filter = &holder.AddComponent<MeshFilter>();
-    filter->procedural = ProceduralMesh{};
-    filter->mesh = &mesh;
-    MeshRenderer* renderer = holder.GetComponent<MeshRenderer>();
-    if (!renderer) renderer = &holder.AddComponent<MeshRenderer>();
-    renderer->material = material;
-    renderer->castShadows = castShadows;
-    renderer->receiveShadows = receiveShadows;
+    auto& renderer = root.gameObject().AddComponent<SkinnedMeshRenderer>();
+    renderer.sharedMesh = &mesh;
+    for (const Bone& b : bones) renderer.bones.emplace_back(b.transform);
+    renderer.material = material;
+    renderer.castShadows = castShadows;
+    renderer.receiveShadows = receiveShadows;
     for (const Part& p : parts) {
-        if (&p.transform->gameObject() == &holder) continue;
         p.transform->gameObject().SetActive(false);
         Destroy(p.transform->gameObject());
     }
 }
 
-void MergeChildren(Transform& bone)
+}  // namespace
+
+void BoneMeshes::Merge(Transform& root)
 {
+    // Every transform that is not a part, parents before children.
+    std::vector<Bone> rig{{&root, -1}};
+    std::vector<Part> parts;
+    for (size_t i = 0; i < rig.size(); ++i) {
+        for (Transform* child : rig[i].transform->children()) {
+            Part part;
+            if (IsRigidPart(*child, part)) {
+                part.bone = i;
+                parts.push_back(part);
+            } else {
+                rig.push_back({child, static_cast<int>(i)});
+            }
+        }
+    }
     std::vector<std::vector<Part>> byShader;
-    for (Transform* child : bone.children()) {
-        Part part;
-        if (!IsRigidPart(*child, part)) continue;
+    for (const Part& part : parts) {
         auto same = [&](const std::vector<Part>& g) {
             return g.front().renderer->material.shader == part.renderer->material.shader;
         };
@@ -140,41 +207,19 @@ void MergeChildren(Transform& bone)
             group->push_back(part);
         }
     }
-    if (byShader.empty()) return;
-    size_t largest = 0;
-    for (size_t i = 1; i < byShader.size(); ++i) {
-        if (byShader[i].size() > byShader[largest].size()) largest = i;
-    }
-    GameObject& self = bone.gameObject();
-    const bool boneDraws = self.GetComponent<MeshFilter>() || self.GetComponent<MeshRenderer>();
-    for (size_t i = 0; i < byShader.size(); ++i) {
-        const std::vector<Part>& group = byShader[i];
-        const bool onBone = i == largest && !boneDraws;
-        if (!onBone && group.size() < 2) continue;
-        Mesh* mesh = SharedMeshOf(group);
-        if (!mesh) continue;
-        if (onBone) {
-            MergeInto(self, group, *mesh);
-        } else {
-            // The first part moves to the bone's own place to draw the group.
-            Transform& first = *group.front().transform;
-            first.setLocalPosition(Vector3::zero());
-            first.setLocalRotation(Quaternion::identity());
-            first.setLocalScale(Vector3::one());
-            MergeInto(first.gameObject(), group, *mesh);
+    for (std::vector<Part>& group : byShader) {
+        const std::vector<Bone> bones = BonesFor(rig, group);
+        if (bones.size() > static_cast<size_t>(SkinnedMeshRenderer::kMaxBones)) {
+            Debug::LogWarning("BoneMeshes: " + root.gameObject().path() + " has " + std::to_string(bones.size()) +
+                                  " drawn bones, more than one draw takes; its parts stay as they are",
+                              &root.gameObject());
+            continue;
         }
+        Mesh* mesh = Meshes::Find(KeyOf(root, bones, group));
+        if (!mesh) continue;
+        if (mesh->vertices.empty()) Build(root, bones, group, *mesh);
+        Draw(root, bones, group, *mesh);
     }
-}
-
-}  // namespace
-
-void BoneMeshes::Merge(Transform& root)
-{
-    std::vector<Transform*> bones{&root};
-    for (size_t i = 0; i < bones.size(); ++i) {
-        for (Transform* child : bones[i]->children()) bones.push_back(child);
-    }
-    for (Transform* bone : bones) MergeChildren(*bone);
 }
 
 }  // namespace sq

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
+#include "enemies/Ragdoll.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/reflect/Resources.h"
 
 namespace sq {
@@ -23,11 +27,12 @@ GameObject& Wolf(Engine& engine, const Vector3& at)
     return Instantiate(*prefab, at, Quaternion::identity());
 }
 
-// A wolf's twenty-seven parts are drawn as one mesh per bone: twelve bones,
-// plus the two unlit eye shines merged into one, and a second wolf shares
-// the first one's meshes. The head's mesh reaches as far forward as the tip
-// of the nose: 1.06 + 0.03 head sizes (0.3 m) = 0.327 m before the head bone.
-TEST(BoneMeshesTest, EachBoneDrawsItsPartsAsOneSharedMesh)
+// A wolf's twenty-seven parts become one skinned mesh on its root for the
+// lit parts and one for the two unlit eye shines, and a second wolf shares
+// the first one's meshes. The vertices that follow the head reach as far
+// forward as the tip of the nose: 1.06 + 0.03 head sizes (0.3 m) = 0.327 m
+// before the head bone.
+TEST(BoneMeshesTest, ARigDrawsItsPartsAsOneSharedSkinnedMeshPerShader)
 {
     const char* dir = std::getenv("SQ_ASSETS");
     Engine engine{EngineOptions{dir ? dir : "assets", 0}};
@@ -35,32 +40,82 @@ TEST(BoneMeshesTest, EachBoneDrawsItsPartsAsOneSharedMesh)
     GameObject& second = Wolf(engine, {5, 0, 0});
     engine.Frame(1.0f / 60);
 
-    EXPECT_EQ(first.GetComponentsInChildren<MeshRenderer>().size(), 13u);
+    EXPECT_TRUE(first.GetComponentsInChildren<MeshRenderer>().empty()) << "the merged parts are gone";
+    const std::vector<SkinnedMeshRenderer*> skins = first.GetComponentsInChildren<SkinnedMeshRenderer>();
+    ASSERT_EQ(skins.size(), 2u);
+    const SkinnedMeshRenderer& body = *skins[0];
+    const SkinnedMeshRenderer& shines = *skins[1];
+    EXPECT_EQ(body.material.shader, Shader::Lit);
+    EXPECT_EQ(shines.material.shader, Shader::Unlit);
+    EXPECT_EQ(body.material.color.r, 1.0f) << "the colours ride on the vertices";
+    // The body, the neck, the head, the tail, four legs and four shins (the
+    // root is the renderer's own place).
+    EXPECT_EQ(body.bones.size(), 12u);
+    // The shines hang from the head: the body, the neck and the head.
+    EXPECT_EQ(shines.bones.size(), 3u);
+
     Transform* head = first.transform().Find("Body/Neck/Head");
     ASSERT_NE(head, nullptr);
-    EXPECT_EQ(head->Find("Skull"), nullptr) << "the merged parts are gone";
-    const MeshFilter* filter = head->gameObject().GetComponent<MeshFilter>();
-    ASSERT_NE(filter, nullptr);
-    ASSERT_NE(filter->mesh.get(), nullptr);
+    size_t headBone = body.bones.size();
+    for (size_t i = 0; i < body.bones.size(); ++i) {
+        if (body.bones[i].get() == head) headBone = i;
+    }
+    ASSERT_LT(headBone, body.bones.size());
+    const Mesh& mesh = *body.sharedMesh;
+    ASSERT_EQ(mesh.boneIndices.size(), mesh.vertices.size());
     float front = -1;
-    for (const Vector3& v : filter->mesh->vertices) front = std::max(front, v.z);
-    EXPECT_NEAR(front, 0.327f, 1e-3f);
-    EXPECT_EQ(head->gameObject().GetComponent<MeshRenderer>()->material.shader, Shader::Lit);
-
-    const MeshFilter* twin = second.transform().Find("Body/Neck/Head")->gameObject().GetComponent<MeshFilter>();
-    EXPECT_EQ(twin->mesh.get(), filter->mesh.get());
-
-    // The nose's colour (#1E1A18) now rides on its vertices, the material is white.
-    const Mesh& mesh = *filter->mesh;
     bool noseColoured = false;
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        if (mesh.boneIndices[i] != headBone) continue;
+        const Vector3 onHead = mesh.bindposes[headBone].MultiplyPoint(mesh.vertices[i]);
+        front = std::max(front, onHead.z);
+        // The nose's colour (#1E1A18).
         const Color c = mesh.colors[i];
-        if (mesh.vertices[i].z > 0.31f && std::fabs(c.r - 0x1E / 255.0f) < 0.01f &&
-            std::fabs(c.b - 0x18 / 255.0f) < 0.01f)
+        if (onHead.z > 0.31f && std::fabs(c.r - 0x1E / 255.0f) < 0.01f && std::fabs(c.b - 0x18 / 255.0f) < 0.01f)
             noseColoured = true;
     }
+    EXPECT_NEAR(front, 0.327f, 1e-3f);
     EXPECT_TRUE(noseColoured);
-    EXPECT_EQ(head->gameObject().GetComponent<MeshRenderer>()->material.color.r, 1.0f);
+
+    const std::vector<SkinnedMeshRenderer*> twins = second.GetComponentsInChildren<SkinnedMeshRenderer>();
+    ASSERT_EQ(twins.size(), 2u);
+    EXPECT_EQ(twins[0]->sharedMesh.get(), body.sharedMesh.get());
+    EXPECT_EQ(twins[1]->sharedMesh.get(), shines.sharedMesh.get());
+}
+
+// Dead, the wolf's bones fall under physics: the drawn head goes with its
+// bone, and the culling box with it.
+TEST(BoneMeshesTest, ARagdollsFallingBonesCarryTheirDrawnParts)
+{
+    const char* dir = std::getenv("SQ_ASSETS");
+    Engine engine{EngineOptions{dir ? dir : "assets", 0}};
+    GameObject& wolf = Wolf(engine, {0, 0, 0});
+    engine.Frame(1.0f / 60);
+    Transform* head = wolf.transform().Find("Body/Neck/Head");
+    ASSERT_NE(head, nullptr);
+    const float standing = head->position().y;
+    wolf.GetComponent<Ragdoll>()->ActivateRagDoll(true, true);
+    for (int i = 0; i < 30; ++i) engine.Frame(1.0f / 60);
+    ASSERT_LT(head->position().y, standing - 0.5f) << "nothing holds the bones up";
+
+    const SkinnedMeshRenderer& body = *wolf.GetComponentsInChildren<SkinnedMeshRenderer>().front();
+    size_t headBone = 0;
+    while (headBone < body.bones.size() && body.bones[headBone].get() != head) ++headBone;
+    ASSERT_LT(headBone, body.bones.size());
+    const RenderWorld& world = RenderSystem::Get().world();
+    const RenderEntity* drawn = world.Get(body.handle());
+    ASSERT_NE(drawn, nullptr);
+    const Mesh& mesh = *body.sharedMesh;
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        if (mesh.boneIndices[i] != headBone) continue;
+        const Vector3 expected = head->TransformPoint(mesh.bindposes[headBone].MultiplyPoint(mesh.vertices[i]));
+        const Vector3 placed = world.palette(*drawn)[headBone].MultiplyPoint(mesh.vertices[i]);
+        EXPECT_NEAR(Vector3::Distance(placed, expected), 0, 1e-3f);
+    }
+    const Vector3 at = head->position();
+    EXPECT_TRUE(at.x >= drawn->worldBounds.min.x && at.y >= drawn->worldBounds.min.y &&
+                at.z >= drawn->worldBounds.min.z && at.x <= drawn->worldBounds.max.x &&
+                at.y <= drawn->worldBounds.max.y && at.z <= drawn->worldBounds.max.z);
 }
 
 }  // namespace

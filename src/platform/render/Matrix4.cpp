@@ -79,6 +79,39 @@ Vector3 Matrix4::MultiplyPointProjective(const Vector3& p) const
     return w != 0 ? a / w : a;
 }
 
+Matrix4 Matrix4::InverseAffine() const
+{
+    // The 3x3 part's inverse by cofactors, then the translation taken back through it.
+    const float a = at(0, 0), b = at(0, 1), c = at(0, 2);
+    const float d = at(1, 0), e = at(1, 1), f = at(1, 2);
+    const float g = at(2, 0), h = at(2, 1), k = at(2, 2);
+    const float c00 = e * k - f * h, c01 = f * g - d * k, c02 = d * h - e * g;
+    const float det = a * c00 + b * c01 + c * c02;
+    Matrix4 out;
+    if (det == 0 || !std::isfinite(det)) {
+        for (float& v : out.m) v = 0;
+        return out;
+    }
+    const float s = 1 / det;
+    out.at(0, 0) = c00 * s, out.at(0, 1) = (c * h - b * k) * s, out.at(0, 2) = (b * f - c * e) * s;
+    out.at(1, 0) = c01 * s, out.at(1, 1) = (a * k - c * g) * s, out.at(1, 2) = (c * d - a * f) * s;
+    out.at(2, 0) = c02 * s, out.at(2, 1) = (b * g - a * h) * s, out.at(2, 2) = (a * e - b * d) * s;
+    const Vector3 t = out.MultiplyVector(translation());
+    out.at(0, 3) = -t.x, out.at(1, 3) = -t.y, out.at(2, 3) = -t.z;
+    return out;
+}
+
+Matrix4 Matrix4::MultiplyAffine(const Matrix4& a, const Matrix4& b)
+{
+    Matrix4 out;
+    for (int c = 0; c < 4; ++c) {
+        const float x = b.m[c * 4], y = b.m[c * 4 + 1], z = b.m[c * 4 + 2];
+        const float w = c == 3 ? 1.0f : 0.0f;
+        for (int r = 0; r < 3; ++r) out.m[c * 4 + r] = a.m[r] * x + a.m[4 + r] * y + a.m[8 + r] * z + a.m[12 + r] * w;
+    }
+    return out;
+}
+
 bool Matrix4::operator==(const Matrix4& o) const
 {
     for (int i = 0; i < 16; ++i)

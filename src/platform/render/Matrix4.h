@@ -30,6 +30,11 @@ struct Matrix4 {
     Vector3 MultiplyVector(const Vector3& v) const;         // no translation
     Vector3 MultiplyPointProjective(const Vector3& p) const;  // divides by w
     Vector3 translation() const { return {m[12], m[13], m[14]}; }
+    // The inverse of a matrix whose last row is 0 0 0 1 (a pose: translation,
+    // rotation, scale); the zero matrix when it has no inverse.
+    Matrix4 InverseAffine() const;
+    // a * b for two such matrices: a quarter of the work of the full product.
+    static Matrix4 MultiplyAffine(const Matrix4& a, const Matrix4& b);
 
     bool operator==(const Matrix4& o) const;
     bool operator!=(const Matrix4& o) const { return !(*this == o); }

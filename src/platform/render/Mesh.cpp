@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -27,6 +28,15 @@ void Mesh::RecalculateBounds()
 {
     bounds_ = BoundingBox{};
     for (const Vector3& v : vertices) bounds_.Encapsulate(v);
+    boneBounds_.clear();
+    if (boneIndices.size() != vertices.size()) return;
+    uint32_t bones = static_cast<uint32_t>(bindposes.size());
+    for (uint8_t b : boneIndices) bones = std::max<uint32_t>(bones, b + 1u);
+    boneBounds_.assign(bones, BoundingBox{});
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const uint8_t b = boneIndices[i];
+        boneBounds_[b].Encapsulate(b < bindposes.size() ? bindposes[b].MultiplyPoint(vertices[i]) : vertices[i]);
+    }
 }
 
 void Mesh::RecalculateNormals()
@@ -54,6 +64,8 @@ void Mesh::Clear()
     colors.clear();
     uv.clear();
     triangles.clear();
+    boneIndices.clear();
+    bindposes.clear();
     MarkChanged();
 }
 
@@ -67,6 +79,7 @@ bool Mesh::Validate() const
     if (!normals.empty() && normals.size() != n) return fail("normals do not match the vertices");
     if (!colors.empty() && colors.size() != n) return fail("colours do not match the vertices");
     if (!uv.empty() && uv.size() != n) return fail("texture coordinates do not match the vertices");
+    if (!boneIndices.empty() && boneIndices.size() != n) return fail("bone indices do not match the vertices");
     if (triangles.size() % 3 != 0) return fail("index count is not a multiple of three");
     for (uint32_t i : triangles)
         if (i >= n) return fail("index " + std::to_string(i) + " past the last vertex");

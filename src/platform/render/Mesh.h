@@ -10,6 +10,7 @@
 #include "platform/core/Vector2.h"
 #include "platform/core/Vector3.h"
 #include "platform/render/BoundingBox.h"
+#include "platform/render/Matrix4.h"
 
 namespace sq {
 
@@ -26,6 +27,12 @@ public:
     std::vector<Color> colors;      // empty: white
     std::vector<Vector2> uv;        // empty: (0, 0)
     std::vector<uint32_t> triangles;
+    // Rigid skinning (drawn by a SkinnedMeshRenderer): the bone each vertex
+    // follows, an index into the renderer's bones; empty: not skinned.
+    std::vector<uint8_t> boneIndices;
+    // Per bone, from the mesh's space to the bone's at the pose the mesh was
+    // built in (the inverse of the bone's pose relative to the renderer).
+    std::vector<Matrix4> bindposes;
 
     Mesh() = default;
     ~Mesh() override;
@@ -34,6 +41,10 @@ public:
     void MarkChanged();
     uint32_t version() const { return version_; }
     const BoundingBox& bounds() const { return bounds_; }
+    // Per bone of a skinned mesh, the box around its vertices in the bone's
+    // own space (empty for a bone no vertex follows): culling takes each
+    // bone's box where the bone is. Refreshed by MarkChanged.
+    const std::vector<BoundingBox>& boneBounds() const { return boneBounds_; }
     void RecalculateBounds();
     // Smooth normals: each vertex the area-weighted average of its triangles.
     void RecalculateNormals();
@@ -51,6 +62,7 @@ public:
 private:
     uint32_t version_ = 1;
     BoundingBox bounds_;
+    std::vector<BoundingBox> boneBounds_;
 };
 
 }  // namespace sq

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "platform/cameras/Camera.h"
 #include "platform/core/Debug.h"
@@ -13,6 +14,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Textures.h"
 #include "platform/render/Tube.h"
 #include "platform/render/null/NullBackend.h"
@@ -21,6 +23,9 @@
 namespace sq {
 
 namespace {
+
+// Where a skinned renderer's bone finds its parent, besides a place in the list.
+constexpr int16_t kParentByWalk = -1, kParentUnknown = -2, kParentIsRenderer = -3;
 
 double Seconds()
 {
@@ -79,6 +84,20 @@ void RenderSystem::Unregister(MeshRenderer& r)
     renderers_.erase(std::remove(renderers_.begin(), renderers_.end(), &r), renderers_.end());
 }
 
+void RenderSystem::Register(SkinnedMeshRenderer& r)
+{
+    if (r.handle_.valid()) return;
+    r.handle_ = world_.Create();
+    skinned_.push_back(&r);
+}
+
+void RenderSystem::Unregister(SkinnedMeshRenderer& r)
+{
+    world_.Destroy(r.handle_);
+    r.handle_ = {};
+    skinned_.erase(std::remove(skinned_.begin(), skinned_.end(), &r), skinned_.end());
+}
+
 void RenderSystem::Register(Light& l)
 {
     if (std::find(lights_.begin(), lights_.end(), &l) == lights_.end()) lights_.push_back(&l);
@@ -128,6 +147,27 @@ Matrix4 WorldMatrix(const Transform& t)
     return Matrix4::TRS(position, rotation, scale);
 }
 
+Matrix4 LocalMatrix(const Transform& t)
+{
+    return Matrix4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+}
+
+// The whole product of the local poses up to the top: a bone whose parent is
+// not among the renderer's bones.
+Matrix4 WorldMatrixByWalk(const Transform& t)
+{
+    Matrix4 world = LocalMatrix(t);
+    for (const Transform* p = t.parent(); p; p = p->parent()) world = Matrix4::MultiplyAffine(LocalMatrix(*p), world);
+    return world;
+}
+
+Matrix4 ZeroMatrix()
+{
+    Matrix4 m;
+    for (float& v : m.m) v = 0;
+    return m;
+}
+
 void Prefetch(const void* p)
 {
     if (p) __builtin_prefetch(p);
@@ -158,6 +198,101 @@ void RenderSystem::PrefetchAhead(size_t i) const
         Prefetch(&next.transform());
         if (const detail::LifeRecord* record = next.filter_.record()) Prefetch(record->target);
     }
+}
+
+void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
+{
+    RenderEntity* e = world_.Get(r.handle_);
+    if (!e) return;
+    const Mesh* mesh = r.sharedMesh.get();
+    const size_t count = r.bones.size();
+    if (count > static_cast<size_t>(SkinnedMeshRenderer::kMaxBones)) {
+        if (!r.warnedBones_) {
+            r.warnedBones_ = true;
+            Debug::LogError("SkinnedMeshRenderer: " + r.gameObject().path() + " has " + std::to_string(count) +
+                                " bones, more than the " + std::to_string(SkinnedMeshRenderer::kMaxBones) +
+                                " one draw can take; it is not drawn",
+                            &r);
+        }
+        mesh = nullptr;
+    }
+    if (!mesh || mesh->boneIndices.empty() || count == 0) {
+        e->mesh = nullptr;
+        e->worldBounds = BoundingBox{};
+        world_.Palette(r.handle_, 0);
+        return;
+    }
+    e->mesh = mesh;
+    e->meshVersion = mesh->version();
+    e->world = Matrix4::Identity();
+    if (!(e->material == r.material)) e->material = r.material;
+    e->castShadows = r.castShadows;
+    e->receiveShadows = r.receiveShadows;
+
+    Matrix4* palette = world_.Palette(r.handle_, static_cast<uint32_t>(count));
+    if (boneScratch_.size() < count) {
+        boneScratch_.resize(count);
+        boneLocalScratch_.resize(count);
+        boneWorldScratch_.resize(count);
+    }
+    if (r.parents_.size() != count) r.parents_.assign(count, kParentUnknown);
+    // Gathered first, one step at a time: within a step no load waits for
+    // another, so a dozen bones' misses overlap instead of following each other.
+    for (size_t i = 0; i < count; ++i) boneScratch_[i] = r.bones[i].get();
+    for (size_t i = 0; i < count; ++i) {
+        const Transform* bone = boneScratch_[i];
+        BoneLocal& local = boneLocalScratch_[i];
+        if (!bone) continue;
+        local.position = bone->localPosition();
+        local.rotation = bone->localRotation();
+        local.scale = bone->localScale();
+        local.parent = bone->parent();
+    }
+    const std::vector<Matrix4>& bind = mesh->bindposes;
+    const std::vector<BoundingBox>& boxes = mesh->boneBounds();
+    const Transform* self = &r.transform();
+    Matrix4 selfWorld;
+    bool selfPlaced = false;
+    BoundingBox bounds;
+    for (size_t i = 0; i < count; ++i) {
+        const Transform* bone = boneScratch_[i];
+        if (!bone) {
+            // Its vertices collapse to one point: no triangle of them is drawn.
+            palette[i] = ZeroMatrix();
+            continue;
+        }
+        const BoneLocal& local = boneLocalScratch_[i];
+        int16_t& parent = r.parents_[i];
+        const bool stale = parent == kParentUnknown ||
+                           (parent >= 0 && boneScratch_[static_cast<size_t>(parent)] != local.parent) ||
+                           (parent == kParentIsRenderer && local.parent != self);
+        if (stale) {
+            parent = local.parent && local.parent == self ? kParentIsRenderer : kParentByWalk;
+            for (size_t j = 0; j < i; ++j) {
+                if (boneScratch_[j] && boneScratch_[j] == local.parent) parent = static_cast<int16_t>(j);
+            }
+        }
+        Matrix4& world = boneWorldScratch_[i];
+        const Matrix4 own = Matrix4::TRS(local.position, local.rotation, local.scale);
+        if (parent >= 0) {
+            world = Matrix4::MultiplyAffine(boneWorldScratch_[static_cast<size_t>(parent)], own);
+        } else if (parent == kParentIsRenderer) {
+            if (!selfPlaced) {
+                selfWorld = WorldMatrixByWalk(*self);
+                selfPlaced = true;
+            }
+            world = Matrix4::MultiplyAffine(selfWorld, own);
+        } else {
+            world = WorldMatrixByWalk(*bone);
+        }
+        palette[i] = i < bind.size() ? Matrix4::MultiplyAffine(world, bind[i]) : world;
+        if (i < boxes.size() && !boxes[i].empty()) {
+            const BoundingBox box = boxes[i].Transformed(world);
+            bounds.Encapsulate(box.min);
+            bounds.Encapsulate(box.max);
+        }
+    }
+    e->worldBounds = bounds;
 }
 
 void RenderSystem::Sync()
@@ -193,6 +328,7 @@ void RenderSystem::Sync()
         e->castShadows = r->castShadows;
         e->receiveShadows = r->receiveShadows;
     }
+    for (SkinnedMeshRenderer* r : skinned_) SyncSkinned(*r);
 
     light_ = LightState{};
     if (!lights_.empty()) {

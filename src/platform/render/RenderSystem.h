@@ -16,6 +16,8 @@ namespace sq {
 class Light;
 class Mesh;
 class MeshRenderer;
+class SkinnedMeshRenderer;
+class Transform;
 class Tube;
 
 // Where the last drawn frame's time went on the main thread, in seconds.
@@ -65,6 +67,8 @@ public:
     // Registration by the components' OnEnable / OnDisable.
     void Register(MeshRenderer& r);
     void Unregister(MeshRenderer& r);
+    void Register(SkinnedMeshRenderer& r);
+    void Unregister(SkinnedMeshRenderer& r);
     void Register(Light& l);
     void Unregister(Light& l);
     void Register(Tube& t);
@@ -79,12 +83,13 @@ public:
     const ViewState& view() const { return view_; }
     const LightState& light() const { return light_; }
     const Light* activeLight() const { return lights_.empty() ? nullptr : lights_.front(); }
-    size_t rendererCount() const { return renderers_.size(); }
+    size_t rendererCount() const { return renderers_.size() + skinned_.size(); }
     const RenderTimings& timings() const { return timings_; }
 
 private:
     void Sync();
     void PrefetchAhead(size_t i) const;
+    void SyncSkinned(SkinnedMeshRenderer& r);
     void PlaceView(int width, int height);
     void Draw();
 
@@ -92,6 +97,17 @@ private:
     RenderWorld world_;
     RenderQuality quality_;
     std::vector<MeshRenderer*> renderers_;
+    std::vector<SkinnedMeshRenderer*> skinned_;
+    // One skinned renderer's bones this frame, kept to place each child from its parent.
+    struct BoneLocal {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+        const Transform* parent = nullptr;
+    };
+    std::vector<const Transform*> boneScratch_;
+    std::vector<BoneLocal> boneLocalScratch_;
+    std::vector<Matrix4> boneWorldScratch_;
     std::vector<Light*> lights_;
     std::vector<Tube*> tubes_;
     std::vector<DrawItem> drawList_, shadowList_;

@@ -12,6 +12,7 @@
 #include "platform/render/Meshes.h"
 #include "platform/render/ParticleSystemRenderer.h"
 #include "platform/render/ProceduralMesh.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Textures.h"
 #include "platform/render/Tube.h"
 
@@ -23,6 +24,7 @@ void RegisterRenderTypes()
     TypeRegistry::Register<ProceduralMesh>();
     TypeRegistry::Register<MeshFilter>();
     TypeRegistry::Register<MeshRenderer>();
+    TypeRegistry::Register<SkinnedMeshRenderer>();
     TypeRegistry::Register<Light>();
     TypeRegistry::Register<ParticleSystemRenderer>();
     TypeRegistry::Register<Tube>();

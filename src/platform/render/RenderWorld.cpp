@@ -32,6 +32,7 @@ void RenderWorld::Destroy(RenderHandle h)
     RenderEntity* e = Get(h);
     if (!e) return;
     e->alive = false;
+    FreePalette(*e);
     e->mesh = nullptr;
     e->material = Material{};
     // Generation 0 means "no entity": skip it when the counter wraps.
@@ -54,6 +55,32 @@ RenderEntity* RenderWorld::Get(RenderHandle h)
 const RenderEntity* RenderWorld::Get(RenderHandle h) const
 {
     return IsAlive(h) ? &entities_[h.index] : nullptr;
+}
+
+Matrix4* RenderWorld::Palette(RenderHandle h, uint32_t count)
+{
+    RenderEntity* e = Get(h);
+    if (!e) return nullptr;
+    if (e->paletteCount == count) return count ? palettes_.data() + e->paletteFirst : nullptr;
+    FreePalette(*e);
+    if (count == 0) return nullptr;
+    auto fits = std::find_if(freeBlocks_.begin(), freeBlocks_.end(), [&](const Block& b) { return b.count == count; });
+    if (fits != freeBlocks_.end()) {
+        e->paletteFirst = fits->first;
+        *fits = freeBlocks_.back();
+        freeBlocks_.pop_back();
+    } else {
+        e->paletteFirst = static_cast<uint32_t>(palettes_.size());
+        palettes_.resize(palettes_.size() + count);
+    }
+    e->paletteCount = count;
+    return palettes_.data() + e->paletteFirst;
+}
+
+void RenderWorld::FreePalette(RenderEntity& e)
+{
+    if (e.paletteCount) freeBlocks_.push_back({e.paletteFirst, e.paletteCount});
+    e.paletteFirst = e.paletteCount = 0;
 }
 
 void RenderWorld::Clear()

@@ -23,6 +23,9 @@ struct RenderEntity {
     BoundingBox worldBounds;
     bool castShadows = true;
     bool receiveShadows = true;
+    // A skinned entity's bone matrices (RenderWorld::palette); 0: not
+    // skinned, drawn by `world`.
+    uint32_t paletteFirst = 0, paletteCount = 0;
     uint32_t generation = 1;  // of the slot; bumped when it is freed
     bool alive = false;
 };
@@ -72,6 +75,15 @@ public:
     const RenderEntity* Get(RenderHandle h) const;
     const RenderEntity& entity(uint32_t index) const { return entities_[index]; }
     size_t liveCount() const { return live_; }
+    // The entity's `count` bone matrices, kept while it lives (its old ones
+    // are given back when the count changes); null for a stale handle. The
+    // pointer holds until the next call.
+    Matrix4* Palette(RenderHandle h, uint32_t count);
+    // A skinned entity's bone matrices, or null.
+    const Matrix4* palette(const RenderEntity& e) const
+    {
+        return e.paletteCount ? palettes_.data() + e.paletteFirst : nullptr;
+    }
     // Forgets every entity (a backend change or engine shutdown).
     void Clear();
 
@@ -89,6 +101,14 @@ private:
     std::vector<RenderEntity> entities_;
     std::vector<uint32_t> free_;
     size_t live_ = 0;
+    // Bone matrices of every skinned entity, one block each, and the blocks
+    // given back (reused by the next entity with as many bones).
+    struct Block {
+        uint32_t first, count;
+    };
+    std::vector<Matrix4> palettes_;
+    std::vector<Block> freeBlocks_;
+    void FreePalette(RenderEntity& e);
 };
 
 }  // namespace sq

@@ -28,6 +28,8 @@
 #include "platform/render/Tube.h"
 #include "platform/render/null/NullBackend.h"
 
+#include "TestView.h"
+
 namespace sq {
 namespace {
 
@@ -49,19 +51,10 @@ TEST(RenderWorldHandles, AStaleHandleStaysStaleWhenItsSlotIsReused)
     EXPECT_FALSE(world.IsAlive(RenderHandle{}));
 }
 
-// A 1280x720 view from the origin looking down +z, 60 degrees high.
+// The test view (TestView.h).
 class RenderSceneTest : public ::testing::Test {
 protected:
-    RenderSceneTest()
-    {
-        RegisterEngineTypes();
-        RegisterCameraTypes();
-        RegisterRenderTypes();
-        GameObject& cam = GameObject::Create("Main Camera");
-        cam.tag = "MainCamera";
-        cam.AddComponent<Camera>();
-        RenderSystem::Get().SetTargetSize(1280, 720);
-    }
+    RenderSceneTest() { OpenTestView(); }
 
     MeshRenderer& Thing(const char* name, Vector3 at, const char* mesh = "box", Shader shader = Shader::Lit)
     {

@@ -7,22 +7,25 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unordered_map>
 
 #include "platform/core/Debug.h"
 #include "platform/core/Texture.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace sq {
 
 namespace {
 
-// One vertex as the GPU reads it: 36 bytes.
+// One vertex as the GPU reads it: 40 bytes.
 struct GpuVertex {
     float position[3];
     float normal[3];
     uint8_t color[4];
     float uv[2];
+    uint8_t bone[4];  // the first: the bone a skinned vertex follows
 };
 
 // One instance: its model matrix and tint.
@@ -60,19 +63,25 @@ struct MeshProgram {
     Program program;
     GLint viewProjection = -1, lightViewProjection = -1, cameraPos = -1, fog = -1, texScale = -1, mainTex = -1,
           shadowMap = -1, shadowStrength = -1, shadowTexel = -1, lightDir = -1, lightColor = -1, ambient = -1,
-          fogColor = -1;
+          fogColor = -1, bones = -1;
     uint64_t frame = 0;  // the frame whose view and light it was last given
 };
 
-// The mesh shader's variants: lit or not, textured or not, and for lit
-// surfaces no shadow, one filtered tap or four.
-constexpr int kLitBit = 1, kTexturedBit = 2, kShadowShift = 2, kMeshVariants = 12;
+// The mesh shader's variants: lit or not, textured or not, skinned or not,
+// and for lit surfaces no shadow, one filtered tap or four.
+constexpr int kLitBit = 1, kTexturedBit = 2, kSkinnedBit = 4, kShadowShift = 3, kMeshVariants = 24;
+
+std::string SkinnedDefines()
+{
+    return "#define SKINNED\n#define MAX_BONES " + std::to_string(SkinnedMeshRenderer::kMaxBones) + "\n";
+}
 
 std::string VariantDefines(int variant)
 {
     std::string d;
     if (variant & kLitBit) d += "#define LIT\n";
     if (variant & kTexturedBit) d += "#define TEXTURED\n";
+    if (variant & kSkinnedBit) d += SkinnedDefines();
     const int taps = variant >> kShadowShift;
     if (taps == 1) d += "#define SHADOW_TAPS 1\n";
     if (taps == 2) d += "#define SHADOW_TAPS 4\n";
@@ -130,7 +139,10 @@ struct GlBackend::State {
 
     MeshProgram mesh[kMeshVariants];
     int currentMesh = -1;  // the variant in use during the view's pass
-    Program shadow, sky, ui, particle;
+    Program shadow, shadowSkinned, sky, ui, particle;
+    GLint shadowSkinnedBones = -1;
+    int currentShadow = -1;  // 0 plain, 1 skinned: the program of the shadow pass in use
+    const RenderWorld* world = nullptr;  // this frame's, for the skinned entities' palettes
     GLuint emptyVao = 0;
     GLuint whiteTexture = 0;
     GLuint repeatSampler = 0, clampSampler = 0, shadowSampler = 0;
@@ -224,6 +236,7 @@ struct GlBackend::State {
             m.lightColor = p.Uniform("uLightColor");
             m.ambient = p.Uniform("uAmbient");
             m.fogColor = p.Uniform("uFogColor");
+            m.bones = p.Uniform("uBones");
         }
         return true;
     }
@@ -271,6 +284,8 @@ struct GlBackend::State {
             glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, color)));
             glEnableVertexAttribArray(3);
             glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
+            glEnableVertexAttribArray(9);
+            glVertexAttribPointer(9, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, bone)));
             glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
             for (int i = 0; i < 5; ++i) {
                 glEnableVertexAttribArray(static_cast<GLuint>(4 + i));
@@ -292,6 +307,8 @@ struct GlBackend::State {
             v.normal[0] = nn.x, v.normal[1] = nn.y, v.normal[2] = nn.z;
             v.color[0] = Byte(c.r), v.color[1] = Byte(c.g), v.color[2] = Byte(c.b), v.color[3] = Byte(c.a);
             v.uv[0] = t.x, v.uv[1] = t.y;
+            v.bone[0] = i < mesh.boneIndices.size() ? mesh.boneIndices[i] : 0;
+            v.bone[1] = v.bone[2] = v.bone[3] = 0;
         }
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         // A mesh that changes every frame (a tube) was drawn last frame: new storage, no wait.
@@ -514,13 +531,23 @@ struct GlBackend::State {
             }
             glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
                                   reinterpret_cast<void*>(base + offsetof(GpuInstance, tint)));
-            if (!shadowPass) {
+            const Matrix4* palette = world->palette(e);
+            const GLsizei bones = static_cast<GLsizei>(std::min<uint32_t>(e.paletteCount, SkinnedMeshRenderer::kMaxBones));
+            if (shadowPass) {
+                const int program = palette ? 1 : 0;
+                if (program != currentShadow) {
+                    currentShadow = program;
+                    glUseProgram(palette ? shadowSkinned.id : shadow.id);
+                }
+                if (palette) glUniformMatrix4fv(shadowSkinnedBones, bones, GL_FALSE, palette->m);
+            } else {
                 const Material& m = e.material;
                 const GLuint texture = TextureId(m.mainTexture.get());
                 const bool lit = m.shader == Shader::Lit || m.shader == Shader::Transparent;
-                int variant = (lit ? kLitBit : 0) | (texture != whiteTexture ? kTexturedBit : 0);
+                int variant = (lit ? kLitBit : 0) | (texture != whiteTexture ? kTexturedBit : 0) | (palette ? kSkinnedBit : 0);
                 if (lit && e.receiveShadows) variant |= frameUniforms.shadowVariant << kShadowShift;
                 const MeshProgram& p = UseMesh(variant);
+                if (palette) glUniformMatrix4fv(p.bones, bones, GL_FALSE, palette->m);
                 if (variant & kTexturedBit) {
                     glActiveTexture(GL_TEXTURE0);
                     glBindTexture(GL_TEXTURE_2D, texture);
@@ -550,8 +577,9 @@ struct GlBackend::State {
             instances.push_back(inst);
             if (!out.empty()) {
                 const RenderEntity& prev = *out.back().entity;
-                // Transparent things blend in order: each stays its own draw.
-                const bool joins = prev.mesh == e.mesh && out.back().firstInstance + out.back().count == index &&
+                // Transparent things blend in order: each stays its own draw;
+                // so does each skinned one, with its own bones.
+                const bool joins = prev.mesh == e.mesh && prev.paletteCount == 0 && e.paletteCount == 0 && out.back().firstInstance + out.back().count == index &&
                                    (!sameTint || (prev.material.mainTexture.get() == e.material.mainTexture.get() &&
                                                   prev.material.shader == e.material.shader &&
                                                   prev.receiveShadows == e.receiveShadows &&
@@ -570,8 +598,10 @@ GlBackend::GlBackend(std::string shaderDirectory) : s_(std::make_unique<State>()
 {
     s_->shaderDir = std::move(shaderDirectory);
     s_->versionLine = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-    s_->ok = s_->BuildMeshVariants() && s_->Build(s_->shadow, "shadow") && s_->Build(s_->sky, "sky") &&
+    s_->ok = s_->BuildMeshVariants() && s_->Build(s_->shadow, "shadow") &&
+             s_->Build(s_->shadowSkinned, "shadow", SkinnedDefines()) && s_->Build(s_->sky, "sky") &&
              s_->Build(s_->ui, "ui") && s_->Build(s_->particle, "particle");
+    if (s_->ok) s_->shadowSkinnedBones = s_->shadowSkinned.Uniform("uBones");
     glGenVertexArrays(1, &s_->emptyVao);
     glGenBuffers(1, &s_->instanceBuffer);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -623,7 +653,7 @@ GlBackend::~GlBackend()
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
     }
-    for (Program* p : {&s_->shadow, &s_->sky, &s_->ui, &s_->particle})
+    for (Program* p : {&s_->shadow, &s_->shadowSkinned, &s_->sky, &s_->ui, &s_->particle})
         if (p->id) glDeleteProgram(p->id);
     for (MeshProgram& m : s_->mesh)
         if (m.program.id) glDeleteProgram(m.program.id);
@@ -676,6 +706,7 @@ void GlBackend::Render(const RenderFrame& frame)
     s.lastWidth = frame.width;
     s.lastHeight = frame.height;
     ++s.frameNumber;
+    s.world = frame.world;
     const RenderQuality& q = frame.quality;
     const LightState& light = frame.light;
     const ViewState& view = frame.view;
@@ -712,8 +743,11 @@ void GlBackend::Render(const RenderFrame& frame)
         glFrontFace(GL_CW);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(s.shadowSkinned.id);
+        glUniformMatrix4fv(s.shadowSkinned.Uniform("uLightViewProjection"), 1, GL_FALSE, lightViewProjection.m);
         glUseProgram(s.shadow.id);
         glUniformMatrix4fv(s.shadow.Uniform("uLightViewProjection"), 1, GL_FALSE, lightViewProjection.m);
+        s.currentShadow = 0;
         for (const State::Run& run : s.shadowRuns) s.DrawRun(run, true);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }

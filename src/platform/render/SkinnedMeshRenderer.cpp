@@ -1,0 +1,28 @@
+#include "platform/render/SkinnedMeshRenderer.h"
+
+#include "platform/core/Transform.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/reflect/TypeInfo.h"
+
+namespace sq {
+
+void SkinnedMeshRenderer::Reflect(Reflector& r)
+{
+    r.Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh);
+    r.Field("bones", &SkinnedMeshRenderer::bones);
+    r.Field("material", &SkinnedMeshRenderer::material);
+    r.Field("castShadows", &SkinnedMeshRenderer::castShadows);
+    r.Field("receiveShadows", &SkinnedMeshRenderer::receiveShadows);
+}
+
+void SkinnedMeshRenderer::OnEnable()
+{
+    RenderSystem::Get().Register(*this);
+}
+
+void SkinnedMeshRenderer::OnDisable()
+{
+    if (RenderSystem* render = RenderSystem::currentOrNull()) render->Unregister(*this);
+}
+
+}  // namespace sq
