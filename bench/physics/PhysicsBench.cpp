@@ -10,6 +10,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/CharacterJoint.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -200,6 +201,68 @@ void BM_StandingProps(benchmark::State& state)
         world.FixedStep(kStep);
 }
 BENCHMARK(BM_StandingProps)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace sq
+
+namespace sq {
+namespace {
+
+// A level's worth of animals as their ragdolls keep them alive: each a
+// kinematic main body with its box, walked every step, and under it a chain
+// of 13 kinematic bones with their colliders off and joints between them,
+// turned by the animation every step. The bones can touch nothing, so the
+// step should cost what the main bodies cost.
+void BM_AnimatedRagdolls(benchmark::State& state)
+{
+    Engine engine;
+    RegisterPhysicsTypes();
+    GameObject& ground = GameObject::Create("Ground");
+    ground.AddComponent<BoxCollider>().size = {700, 1, 700};
+    ground.transform().setPosition({0, -0.5f, 0});
+    std::vector<Transform*> animals;
+    std::vector<Transform*> bones;
+    for (int i = 0; i < 1000; ++i) {
+        GameObject& animal = GameObject::Create("Animal");
+        animal.transform().setPosition({static_cast<float>(i % 32) * 20 - 320, 0, static_cast<float>(i / 32) * 20 - 320});
+        auto& box = animal.AddComponent<BoxCollider>();
+        box.size = {0.5f, 1, 1.4f};
+        box.center = {0, 0.5f, 0};
+        animal.AddComponent<Rigidbody>().isKinematic = true;
+        Transform* parent = &animal.transform();
+        Rigidbody* parentBody = nullptr;
+        for (int k = 0; k < 13; ++k) {
+            GameObject& bone = GameObject::Create("Bone", parent);
+            bone.transform().setLocalPosition({0, k == 0 ? 0.6f : 0.1f, 0.1f});
+            auto& boneBox = bone.AddComponent<BoxCollider>();
+            boneBox.size = {0.1f, 0.1f, 0.2f};
+            boneBox.setEnabled(false);
+            Rigidbody& body = bone.AddComponent<Rigidbody>();
+            body.isKinematic = true;
+            if (parentBody) bone.AddComponent<CharacterJoint>().connectedBody = parentBody;
+            parentBody = &body;
+            // A branching rig: every fourth bone starts a new limb from the hips.
+            parent = k % 4 == 3 ? &animal.transform().GetChild(0) : &bone.transform();
+            bones.push_back(&bone.transform());
+        }
+        animals.push_back(&animal.transform());
+    }
+    PhysicsWorld& world = PhysicsWorld::Get();
+    world.FixedStep(kStep);
+    float t = 0;
+    for (auto _ : state) {
+        // The animation is not the physics' cost: only the step is timed.
+        state.PauseTiming();
+        t += kStep;
+        for (size_t i = 0; i < animals.size(); ++i)
+            animals[i]->Translate({0.03f * std::sin(t + static_cast<float>(i)), 0, 0.03f}, Space::World);
+        for (size_t i = 0; i < bones.size(); ++i)
+            bones[i]->setLocalRotation(Quaternion::Euler({20 * std::sin(t * 5 + static_cast<float>(i)), 0, 0}));
+        state.ResumeTiming();
+        world.FixedStep(kStep);
+    }
+}
+BENCHMARK(BM_AnimatedRagdolls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sq

@@ -60,6 +60,10 @@ public:
                                          QueryTriggerInteraction triggers);
     // Brings every moved collider and body up to date for queries now.
     void SyncTransforms();
+    // Bodies the simulation steps now. A kinematic body without a collider
+    // and without a joint to a simulated body (an animated ragdoll bone) has
+    // no effect on anything and is left out until that changes.
+    int SimulatedBodyCount();
 
     // Components join in OnEnable and leave in OnDisable.
     void Add(Collider& collider);

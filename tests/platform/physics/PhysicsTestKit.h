@@ -10,6 +10,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/Vector3.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/ControllerColliderHit.h"
@@ -51,6 +52,18 @@ inline GameObject& MakeBox(const std::string& name, Vector3 position, Vector3 si
     go.transform().SetPositionAndRotation(position, rotation);
     go.AddComponent<BoxCollider>().size = size;
     return go;
+}
+
+// A dynamic arm 2 m long along +X, 0.1 m thick, with its middle at `middle`.
+inline Rigidbody& MakeArm(Vector3 middle)
+{
+    GameObject& arm = GameObject::Create("Arm");
+    arm.transform().setPosition(middle);
+    auto& bone = arm.AddComponent<CapsuleCollider>();
+    bone.direction = 0;
+    bone.height = 2;
+    bone.radius = 0.1f;
+    return arm.AddComponent<Rigidbody>();
 }
 
 // A standard upright capsule of height 2 and radius 0.5 standing with its

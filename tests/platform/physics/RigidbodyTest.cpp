@@ -115,13 +115,8 @@ TEST_P(JointLimits, KeepBonesTogetherAndStopAtEachLimit)
     shoulder.AddComponent<SphereCollider>().radius = 0.1f;
     shoulder.AddComponent<Rigidbody>().isKinematic = true;
 
-    GameObject& arm = GameObject::Create("Arm");
-    arm.transform().setPosition({1, 5, 0});
-    auto& bone = arm.AddComponent<CapsuleCollider>();
-    bone.direction = 0;
-    bone.height = 2;
-    bone.radius = 0.1f;
-    Rigidbody& body = arm.AddComponent<Rigidbody>();
+    Rigidbody& body = MakeArm({1, 5, 0});
+    GameObject& arm = body.gameObject();
     body.useGravity = false;
     body.angularDrag = 5;
     auto& joint = arm.AddComponent<CharacterJoint>();

@@ -45,7 +45,9 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyRecord& b)
 void PhysicsWorld::Impl::BuildBody(BodyRecord& b)
 {
     Vector3 linear = b.rb->velocity_, angular = b.rb->angularVelocity_;
-    if (b.body) {
+    const bool unparked = b.parked;
+    b.parked = false;
+    if (b.body && !unparked) {
         linear = Sq(b.body->getLinearVelocity());
         angular = Sq(b.body->getAngularVelocity());
         if (b.kinematic) {
@@ -123,6 +125,9 @@ void PhysicsWorld::Impl::BuildBody(BodyRecord& b)
         b.body->setCollisionShape(shape);
     }
     b.body->setCenterOfMassTransform(pose * b.offset);
+    // Back from parking the last pose Bullet knows is stale: taking the
+    // kinematic speed from it would fling the body across the jump.
+    if (unparked) b.body->setInterpolationWorldTransform(pose * b.offset);
     SetSweptCollision(b);
     b.mass = -1;  // forces the settings below to be applied in full
     ApplyBodySettings(b);
@@ -141,6 +146,7 @@ void PhysicsWorld::Impl::BuildBody(BodyRecord& b)
     }
     b.writtenPosition = tp;
     b.writtenRotation = tq;
+    b.poseKnown = false;
     b.depth = 0;
     for (const Transform* p = t.parent(); p; p = p->parent())
         ++b.depth;
@@ -247,9 +253,13 @@ void PhysicsWorld::Impl::WriteBack()
         const btTransform t = b->body->getWorldTransform() * b->offset.inverse();
         const Vector3 p = Sq(t.getOrigin());
         const Quaternion q = Sq(t.getRotation());
-        b->rb->transform().SetPositionAndRotation(p, q);
+        Transform& tr = b->rb->transform();
+        tr.SetPositionAndRotation(p, q);
         b->writtenPosition = p;
         b->writtenRotation = q;
+        // Parents are written first, so the count seen here includes theirs.
+        b->poseCount = tr.changeCount();
+        b->poseKnown = true;
         // Queries until the next step, and that step, see the body where it is now.
         world.updateSingleAabb(b->body.get());
     }
@@ -277,7 +287,7 @@ void PhysicsWorld::Remove(Rigidbody& body)
     Impl& m = *impl_;
     BodyRecord* rec = body.record_;
     if (!rec) return;
-    if (rec->body) {
+    if (rec->body && !rec->parked) {
         body.velocity_ = Sq(rec->body->getLinearVelocity());
         body.angularVelocity_ = Sq(rec->body->getAngularVelocity());
     }
@@ -312,7 +322,7 @@ Vector3 PhysicsWorld::BodyVelocity(const Rigidbody& rb, bool angular)
 {
     BodyRecord& b = *rb.record_;
     impl_->EnsureBody(b);
-    if (!b.body) return angular ? rb.angularVelocity_ : rb.velocity_;
+    if (!b.body || b.parked) return angular ? rb.angularVelocity_ : rb.velocity_;
     return Sq(angular ? b.body->getAngularVelocity() : b.body->getLinearVelocity());
 }
 
@@ -333,7 +343,7 @@ Vector3 PhysicsWorld::BodyCenterOfMass(const Rigidbody& rb)
 {
     BodyRecord& b = *rb.record_;
     impl_->EnsureBody(b);
-    if (!b.body) return rb.transform().position();
+    if (!b.body || b.parked) return rb.transform().position();
     return Sq(b.body->getCenterOfMassPosition());
 }
 

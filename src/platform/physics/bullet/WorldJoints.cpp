@@ -41,7 +41,7 @@ void PhysicsWorld::Impl::BuildJoint(JointRecord& j)
 
     Rigidbody* own = cj.GetComponent<Rigidbody>();
     BodyRecord* a = own ? own->record_ : nullptr;
-    if (!a || !a->body || !a->inWorld) {
+    if (!a) {
         if (!own && !j.warned) {
             j.warned = true;
             Debug::LogWarning(
@@ -51,7 +51,7 @@ void PhysicsWorld::Impl::BuildJoint(JointRecord& j)
     }
     Rigidbody* partner = cj.connectedBody.get();
     BodyRecord* b = partner ? partner->record_ : nullptr;
-    if (partner && (!b || !b->body || !b->inWorld)) return;  // made once the partner joins
+    if (partner && !b) return;  // made once the partner joins
     if (b == a) return;
 
     // The joint frame in this object's frame: the twist axis is its x, the
@@ -82,6 +82,10 @@ void PhysicsWorld::Impl::BuildJoint(JointRecord& j)
         j.haveFrameB = true;
         j.connected = partner;
     }
+    j.a = a;
+    j.b = b;
+    // Between parked bodies the joint keeps its rest pose and waits for both to be back.
+    if (!a->inWorld || (b && !b->inWorld)) return;
     const btTransform frameA = a->offset.inverse() * frameInA;
     if (b) {
         j.constraint = std::make_unique<btConeTwistConstraint>(*a->body, *b->body, frameA,
@@ -97,8 +101,6 @@ void PhysicsWorld::Impl::BuildJoint(JointRecord& j)
     world.addConstraint(j.constraint.get(), true);
     a->body->activate(true);
     if (b) b->body->activate(true);
-    j.a = a;
-    j.b = b;
 }
 
 
@@ -120,6 +122,7 @@ void PhysicsWorld::Remove(CharacterJoint& joint)
     if (!rec) return;
     joint.record_ = nullptr;
     m.DropConstraint(*rec);
+    m.builtJoints.erase(std::remove(m.builtJoints.begin(), m.builtJoints.end(), rec), m.builtJoints.end());
     m.joints.erase(
         std::remove_if(m.joints.begin(), m.joints.end(), [&](const auto& p) { return p.get() == rec; }),
         m.joints.end());

@@ -22,9 +22,19 @@
 //   of the last RebuildStructure; a collider record leaving the world is
 //   taken out of it at once. The step visits only those, so its cost follows
 //   what moved, not how many colliders there are.
+// - A body is `parked` when it can have no effect on anything: kinematic,
+//   without a collider of its own, and held by no joint to a simulated body
+//   (an animated ragdoll bone). It is out of the Bullet world, its joints
+//   have no constraint, and a step only looks at its kinematic flag.
+//   RebuildStructure decides it; a collider enabled, a joint to a simulated
+//   body or the flag cleared brings it back at its transform's pose.
+// - `live`, `parked` and `builtJoints` are as of the last RebuildStructure;
+//   whatever could make them stale (a record added or removed) sets
+//   `structureDirty`, and the step then walks the full lists instead.
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -150,7 +160,14 @@ struct BodyRecord {
     ProxyInfo info;
     bool rebuild = true;
     bool inWorld = false;
+    bool parked = false;
     int depth = 0;
+    // The transform's change count when the pose was last read or written.
+    uint32_t poseCount = 0;
+    bool poseKnown = false;
+    // Filled by RebuildStructure to decide parking.
+    int shapes = 0;        // colliders it carries
+    bool holds = false;    // jointed to a simulated body
     // Settings as applied, to notice edits.
     float mass = 0, drag = 0, angularDrag = 0, sleepThreshold = 0;
     bool kinematic = false, useGravity = true;
@@ -246,6 +263,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<std::unique_ptr<JointRecord>> joints;
     std::vector<BodyRecord*> writeOrder;        // dynamic bodies, parents before children
+    std::vector<BodyRecord*> live;              // bodies in the Bullet world
+    std::vector<std::pair<const Rigidbody*, BodyRecord*>> parked;  // parked bodies, watched for their flag
+    std::vector<JointRecord*> builtJoints;      // joints with a constraint
     std::vector<PhysicsEvents::Touch> touches;  // found in the last step, kept for their capacity
     std::vector<PhysicsEvents::Contact> contacts;
     uint32_t nextSerial = 1;
@@ -260,7 +280,11 @@ struct PhysicsWorld::Impl {
     void PrepareQueries();
     void EnsureBody(BodyRecord& b);
     void SyncColliders();
+    void SyncJoints();
+    void WatchBodies();
     void SyncBodies();
+    void ParkBodies();
+    void Park(BodyRecord& b);
     void BecomeMovingTrigger(ColliderRecord& c);
     void RebuildStructure();
     void RefreshAllProxies();

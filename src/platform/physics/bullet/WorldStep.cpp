@@ -167,5 +167,11 @@ void PhysicsWorld::SyncTransforms()
     impl_->Prepare();
 }
 
+int PhysicsWorld::SimulatedBodyCount()
+{
+    impl_->Prepare();
+    return static_cast<int>(impl_->live.size());
+}
+
 
 }  // namespace sq

@@ -76,6 +76,8 @@ void PhysicsWorld::Impl::Prepare()
 {
     if (filtersDirty) RefreshAllProxies();
     SyncColliders();
+    SyncJoints();
+    WatchBodies();
     if (structureDirty) RebuildStructure();
     SyncBodies();
     syncedFrame = Time::frameCount;
@@ -123,15 +125,18 @@ void PhysicsWorld::Impl::SyncColliders()
         if (c.poseKnown && count == c.poseCount) continue;
         c.poseKnown = true;
         c.poseCount = count;
-        const ShapePose p = c.collider->pose();
+        // A body's part moves with its body: of its pose only the scale is ours to check.
+        const bool placed = c.mode == Mode::Static || c.mode == Mode::Controller;
+        const ShapePose p = placed ? c.collider->pose()
+                                   : ShapePose{Vector3::zero(), Quaternion::identity(),
+                                               c.collider->transform().lossyScale()};
         if (!(p.scale == c.scale)) {
             c.rebuild = true;
             c.poseKnown = false;
             structureDirty = true;
             continue;
         }
-        if ((c.mode == Mode::Static || c.mode == Mode::Controller) &&
-            (!Same(p.position, c.lastPosition) || !Same(p.rotation, c.lastRotation))) {
+        if (placed && (!Same(p.position, c.lastPosition) || !Same(p.rotation, c.lastRotation))) {
             c.lastPosition = p.position;
             c.lastRotation = p.rotation;
             c.object->setWorldTransform(ShapeWorldFrame(c));
@@ -139,20 +144,48 @@ void PhysicsWorld::Impl::SyncColliders()
             if (c.inWorld) world.updateSingleAabb(c.object.get());
         }
     }
-    for (auto& j : joints) {
-        const CharacterJoint& cj = *j->joint;
-        if (j->rebuild || j->connected.get() != cj.connectedBody.get() || !(j->anchor == cj.anchor) ||
-            !(j->axis == cj.axis) || !(j->swingAxis == cj.swingAxis) || j->low != cj.lowTwistLimit ||
-            j->high != cj.highTwistLimit || j->swing1 != cj.swing1Limit || j->swing2 != cj.swing2Limit) {
-            j->rebuild = true;
+}
+
+void PhysicsWorld::Impl::SyncJoints()
+{
+    auto check = [&](JointRecord& j) {
+        const CharacterJoint& cj = *j.joint;
+        if (j.rebuild || j.connected.get() != cj.connectedBody.get() || !(j.anchor == cj.anchor) ||
+            !(j.axis == cj.axis) || !(j.swingAxis == cj.swingAxis) || j.low != cj.lowTwistLimit ||
+            j.high != cj.highTwistLimit || j.swing1 != cj.swing1Limit || j.swing2 != cj.swing2Limit) {
+            j.rebuild = true;
             structureDirty = true;
         }
+    };
+    // A joint without a constraint reads its settings afresh when it is made;
+    // between steps that rebuild anyway, every joint is looked at.
+    if (structureDirty) {
+        for (auto& j : joints)
+            check(*j);
+    } else {
+        for (JointRecord* j : builtJoints)
+            check(*j);
     }
-    for (auto& b : bodies) {
-        if (b->rebuild || b->rb->isKinematic != b->kinematic) {
-            b->rebuild = true;
-            structureDirty = true;
+}
+
+void PhysicsWorld::Impl::WatchBodies()
+{
+    auto flag = [&](BodyRecord& b) {
+        b.rebuild = true;
+        structureDirty = true;
+    };
+    if (structureDirty) {
+        for (auto& b : bodies) {
+            if (b->rebuild || b->rb->isKinematic != b->kinematic) flag(*b);
         }
+        return;
+    }
+    for (BodyRecord* b : live) {
+        if (b->rb->isKinematic != b->kinematic) flag(*b);
+    }
+    // All a parked body can do that matters is turn dynamic.
+    for (const auto& [rb, b] : parked) {
+        if (!rb->isKinematic) flag(*b);
     }
 }
 
@@ -178,16 +211,20 @@ void PhysicsWorld::Impl::SyncBodies()
             if (b->body) ApplyGravity(*b);
         }
     }
-    for (auto& owned : bodies) {
-        BodyRecord& b = *owned;
-        if (!b.body || !b.inWorld) continue;
+    for (BodyRecord* rec : live) {
+        BodyRecord& b = *rec;
         ApplyBodySettings(b);
         GameObject& go = b.rb->gameObject();
         if (go.layer != b.info.layer) {
             b.info.layer = go.layer;
             world.refreshBroadphaseProxy(b.body.get());
         }
+        // The pose only when the transform says it changed.
         const Transform& t = go.transform();
+        const uint32_t count = t.changeCount();
+        if (b.poseKnown && count == b.poseCount) continue;
+        b.poseKnown = true;
+        b.poseCount = count;
         const Vector3 tp = t.position();
         const Quaternion tq = t.rotation();
         bool moved = false;
@@ -219,6 +256,54 @@ void PhysicsWorld::Impl::SyncBodies()
                 PlaceFollower(*c);
         }
     }
+}
+
+void PhysicsWorld::Impl::ParkBodies()
+{
+    for (auto& b : bodies) {
+        b->shapes = 0;
+        b->holds = false;
+    }
+    for (auto& c : colliders) {
+        if (c->body && (c->mode == Mode::Child || c->mode == Mode::Follower)) ++c->body->shapes;
+    }
+    for (auto& j : joints) {
+        BodyRecord* a = j->a;
+        BodyRecord* b = j->b;
+        if (j->rebuild || !a) {
+            const Rigidbody* own = j->joint->GetComponent<Rigidbody>();
+            const Rigidbody* partner = j->joint->connectedBody.get();
+            a = own ? own->record_ : nullptr;
+            b = partner ? partner->record_ : nullptr;
+        }
+        if (!a || !b || a == b) continue;
+        // A kinematic body holding a simulated one by a joint moves it.
+        if (!a->rb->isKinematic) b->holds = true;
+        if (!b->rb->isKinematic) a->holds = true;
+    }
+    for (auto& b : bodies) {
+        const bool park = b->rb->isKinematic && b->shapes == 0 && !b->holds;
+        if (park && (!b->parked || b->rebuild)) {
+            Park(*b);
+        } else if (!park && b->parked) {
+            b->rebuild = true;
+        }
+    }
+}
+
+void PhysicsWorld::Impl::Park(BodyRecord& b)
+{
+    RemoveBodyFromWorld(b);
+    b.parked = true;
+    b.rebuild = false;
+    b.kinematic = true;
+    b.children.clear();
+    b.compound.reset();
+    if (b.body) b.body->setCollisionShape(&b.emptyShape);
+    b.offset = btTransform::getIdentity();
+    // Out of the world it moves with nothing: back in, it starts from rest.
+    b.rb->velocity_ = Vector3::zero();
+    b.rb->angularVelocity_ = Vector3::zero();
 }
 
 void PhysicsWorld::Impl::RefreshAllProxies()
@@ -262,6 +347,7 @@ void PhysicsWorld::Impl::RebuildStructure()
             CreateObject(c);
         }
     }
+    ParkBodies();
     for (auto& b : bodies) {
         if (b->rebuild) BuildBody(*b);
     }
@@ -269,7 +355,9 @@ void PhysicsWorld::Impl::RebuildStructure()
         if (c->placePending) PlaceFollower(*c);
     }
     for (auto& j : joints) {
-        if (j->rebuild) BuildJoint(*j);
+        // A joint waiting for a parked body is made once both of its bodies are back.
+        const bool waiting = !j->constraint && (!j->a || (j->a->inWorld && (!j->b || j->b->inWorld)));
+        if (j->rebuild || waiting) BuildJoint(*j);
     }
     for (auto& b : bodies)
         b->followers.clear();
@@ -279,8 +367,19 @@ void PhysicsWorld::Impl::RebuildStructure()
     // Everything flagged above was handled in this pass, in dependency order.
     structureDirty = false;
     writeOrder.clear();
+    live.clear();
+    parked.clear();
     for (auto& b : bodies) {
-        if (b->body && b->inWorld && !b->kinematic) writeOrder.push_back(b.get());
+        if (b->inWorld) {
+            live.push_back(b.get());
+            if (!b->kinematic) writeOrder.push_back(b.get());
+        } else if (b->parked) {
+            parked.emplace_back(b->rb, b.get());
+        }
+    }
+    builtJoints.clear();
+    for (auto& j : joints) {
+        if (j->constraint) builtJoints.push_back(j.get());
     }
     std::stable_sort(writeOrder.begin(), writeOrder.end(),
                      [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
