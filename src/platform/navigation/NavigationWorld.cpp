@@ -73,6 +73,13 @@ constexpr float kQueueDiameters = 4.0f;
 constexpr float kTurnMinSpeedSqr = 1e-4f;
 // Squared cosine of the angle (about 0.02 degrees) within which an agent already faces its way.
 constexpr float kFacingCosSqr = 0.9999999f;
+// The passes over the agents ask for memory a few agents ahead: the agents
+// are scattered over the heap and the crowd's update between the passes has
+// pushed them out of the cache. An agent's own lines come first; its
+// transform and crowd record a few agents later, once its line has arrived
+// to say where they are.
+constexpr size_t kAgentAhead = 8;
+constexpr size_t kRecordAhead = 4;
 // Navigation steps between a change of the sources during play and its mesh
 // going in place (0.1 s at 60 frames a second): the worker's time to bake it.
 constexpr uint32_t kRebakeSteps = 6;
@@ -882,6 +889,31 @@ struct NavigationWorld::Impl {
         return false;
     }
 
+    void PrefetchAhead(size_t i) const
+    {
+        const size_t n = agents.size();
+        if (i + kAgentAhead < n) {
+            const char* p = reinterpret_cast<const char*>(agents[i + kAgentAhead]);
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + 64);
+            __builtin_prefetch(p + 128);
+        }
+        if (i + kRecordAhead >= n) return;
+        const NavMeshAgent* a = agents[i + kRecordAhead];
+        if (a->crowdIndex_ < 0 || a->crowdIndex_ >= crowdCapacity) return;
+        __builtin_prefetch(&a->transform().localPosition());
+        // The record's parts this module reads: the corridor at its head, the
+        // neighbours, position and velocity after the boundary, the
+        // parameters, corners and target at its tail.
+        const dtCrowdAgent* ag = crowd->getAgent(0) + a->crowdIndex_;
+        __builtin_prefetch(ag);
+        __builtin_prefetch(ag->neis);
+        __builtin_prefetch(ag->vel);
+        __builtin_prefetch(&ag->params);
+        __builtin_prefetch(ag->cornerFlags);
+        __builtin_prefetch(&ag->targetState);
+    }
+
     float PathLength(const float* start, const float* end, const dtPolyRef* path, int count)
     {
         int corners = 0;
@@ -944,7 +976,9 @@ void NavigationWorld::Advance(float dt, float /*unscaledDt*/)
     // Game time stands still: nothing moves, nothing turns.
     if (!(dt > 0) || !w.crowd) return;
 
-    for (NavMeshAgent* a : w.agents) {
+    for (size_t i = 0; i < w.agents.size(); ++i) {
+        w.PrefetchAhead(i);
+        NavMeshAgent* a = w.agents[i];
         if (a->crowdIndex_ < 0) continue;
         w.FollowOutsideMove(*a);
         if (a->crowdIndex_ < 0) continue;
@@ -952,7 +986,9 @@ void NavigationWorld::Advance(float dt, float /*unscaledDt*/)
     }
     w.crowd->update(dt, nullptr);
     ++w.step;
-    for (NavMeshAgent* a : w.agents) {
+    for (size_t i = 0; i < w.agents.size(); ++i) {
+        w.PrefetchAhead(i);
+        NavMeshAgent* a = w.agents[i];
         if (a->crowdIndex_ >= 0) w.Settle(*a, dt);
     }
 }
