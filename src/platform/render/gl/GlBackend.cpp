@@ -559,7 +559,13 @@ struct GlBackend::State {
                     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 }
             }
-            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(run.count));
+            // A sub-mesh draws its own range of the indices (clamped to what was uploaded).
+            const GLsizei first = std::min(static_cast<GLsizei>(e.firstIndex), g.indexCount);
+            const GLsizei count = e.indexCount ? std::min(static_cast<GLsizei>(e.indexCount), g.indexCount - first)
+                                               : g.indexCount - first;
+            if (count <= 0) return;
+            glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                                    reinterpret_cast<void*>(static_cast<size_t>(first) * 4), static_cast<GLsizei>(run.count));
         }
     }
 
@@ -579,7 +585,8 @@ struct GlBackend::State {
                 const RenderEntity& prev = *out.back().entity;
                 // Transparent things blend in order: each stays its own draw;
                 // so does each skinned one, with its own bones.
-                const bool joins = prev.mesh == e.mesh && prev.paletteCount == 0 && e.paletteCount == 0 && out.back().firstInstance + out.back().count == index &&
+                const bool joins = prev.mesh == e.mesh && prev.paletteCount == 0 && e.paletteCount == 0 &&
+                                   prev.firstIndex == e.firstIndex && prev.indexCount == e.indexCount && out.back().firstInstance + out.back().count == index &&
                                    (!sameTint || (prev.material.mainTexture.get() == e.material.mainTexture.get() &&
                                                   prev.material.shader == e.material.shader &&
                                                   prev.receiveShadows == e.receiveShadows &&
