@@ -91,6 +91,19 @@ TEST(BoneMeshesTest, ARigDrawsItsPartsAsOneSharedSkinnedMesh)
     const std::vector<SkinnedMeshRenderer*> twins = second.GetComponentsInChildren<SkinnedMeshRenderer>();
     ASSERT_EQ(twins.size(), 1u);
     EXPECT_EQ(twins[0]->sharedMesh.get(), skin.sharedMesh.get());
+
+    // A copy of a live wolf draws from its own bones, with the same mesh.
+    GameObject* copy = nullptr;
+    {
+        Engine::DeferredLifecycle deferred(engine);
+        copy = &Instantiate(first, {0, 0, 5}, Quaternion::identity());
+    }
+    engine.Frame(1.0f / 60);
+    const std::vector<SkinnedMeshRenderer*> copied = copy->GetComponentsInChildren<SkinnedMeshRenderer>();
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0]->sharedMesh.get(), skin.sharedMesh.get());
+    ASSERT_EQ(copied[0]->bones.size(), skin.bones.size());
+    EXPECT_EQ(copied[0]->bones[0].get(), copy->transform().Find("Body"));
 }
 
 // Dead, the wolf's bones fall under physics: the drawn head goes with its

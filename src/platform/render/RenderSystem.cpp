@@ -231,6 +231,29 @@ void RenderSystem::PrefetchAhead(size_t i) const
     }
 }
 
+// A skinned renderer reaches its bones through its lists and their life
+// records, each in its own place in memory: asked for in stages over the next
+// renderers (the renderer's lines, its lists, the records), those loads are
+// under way while this renderer's bones are placed. Measured: about a fifth
+// off the skinned sync of the 1,000-animal bench.
+void RenderSystem::PrefetchSkinnedAhead(size_t i) const
+{
+    const size_t count = skinned_.size();
+    if (i + 3 < count) {
+        // The lists' heads and the handle lie past the component's first line.
+        const char* r = reinterpret_cast<const char*>(skinned_[i + 3]);
+        Prefetch(r + 64);
+        Prefetch(r + 128);
+    }
+    if (i + 2 < count) {
+        Prefetch(skinned_[i + 2]->bones.data());
+        Prefetch(skinned_[i + 2]->parents_.data());
+    }
+    if (i + 1 < count) {
+        for (const Ref<Transform>& bone : skinned_[i + 1]->bones) Prefetch(bone.record());
+    }
+}
+
 void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
 {
     const Mesh* mesh = r.sharedMesh.get();
@@ -380,7 +403,10 @@ void RenderSystem::Sync()
         part.receiveShadows = r.receiveShadows;
         part.read = true;
     }
-    for (SkinnedMeshRenderer* r : skinned_) SyncSkinned(*r);
+    for (size_t i = 0; i < skinned_.size(); ++i) {
+        PrefetchSkinnedAhead(i);
+        SyncSkinned(*skinned_[i]);
+    }
 
     light_ = LightState{};
     if (!lights_.empty()) {

@@ -89,6 +89,7 @@ public:
 private:
     void Sync();
     void PrefetchAhead(size_t i) const;
+    void PrefetchSkinnedAhead(size_t i) const;
     void SyncSkinned(SkinnedMeshRenderer& r);
     void PlaceView(int width, int height);
     void Draw();
