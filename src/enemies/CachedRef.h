@@ -25,14 +25,19 @@ public:
             record_ = record;
             destroyed_ = destroyed;
             target_ = ref.get();
+            ++refreshes_;
         }
         return target_;
     }
+    // How many times the target was looked up again: what is derived from
+    // it (its object, its state) is stale once this moves.
+    uint64_t refreshes() const { return refreshes_; }
 
 private:
     const detail::LifeRecord* record_ = nullptr;
     uint64_t destroyed_ = UINT64_MAX;
     T* target_ = nullptr;
+    uint64_t refreshes_ = 0;
 };
 
 }  // namespace sq

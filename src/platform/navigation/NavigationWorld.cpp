@@ -77,9 +77,11 @@ constexpr float kFacingCosSqr = 0.9999999f;
 // are scattered over the heap and the crowd's update between the passes has
 // pushed them out of the cache. An agent's own lines come first; its
 // transform and crowd record a few agents later, once its line has arrived
-// to say where they are.
+// to say where they are; the end of its corridor (a path of its own on the
+// heap) later still, once the record has.
 constexpr size_t kAgentAhead = 8;
 constexpr size_t kRecordAhead = 4;
+constexpr size_t kPathAhead = 2;
 // Navigation steps between a change of the sources during play and its mesh
 // going in place (0.1 s at 60 frames a second): the worker's time to bake it.
 constexpr uint32_t kRebakeSteps = 6;
@@ -898,6 +900,14 @@ struct NavigationWorld::Impl {
             __builtin_prefetch(p + 64);
             __builtin_prefetch(p + 128);
         }
+        const dtCrowdAgent* records = crowd->getAgent(0);
+        if (i + kPathAhead < n) {
+            const int idx = agents[i + kPathAhead]->crowdIndex_;
+            if (idx >= 0 && idx < crowdCapacity) {
+                const dtPathCorridor& corridor = records[idx].corridor;
+                if (corridor.getPathCount() > 0) __builtin_prefetch(corridor.getPath() + corridor.getPathCount() - 1);
+            }
+        }
         if (i + kRecordAhead >= n) return;
         const NavMeshAgent* a = agents[i + kRecordAhead];
         if (a->crowdIndex_ < 0 || a->crowdIndex_ >= crowdCapacity) return;
@@ -905,7 +915,7 @@ struct NavigationWorld::Impl {
         // The record's parts this module reads: the corridor at its head, the
         // neighbours, position and velocity after the boundary, the
         // parameters, corners and target at its tail.
-        const dtCrowdAgent* ag = crowd->getAgent(0) + a->crowdIndex_;
+        const dtCrowdAgent* ag = records + a->crowdIndex_;
         __builtin_prefetch(ag);
         __builtin_prefetch(ag->neis);
         __builtin_prefetch(ag->vel);
