@@ -208,8 +208,8 @@ void AnimalAI::CheckPlayer()
 GameObject* AnimalAI::BarObject()
 {
     Image* image = bar_.Get(healthBar);
-    if (image != barImage_) {
-        barImage_ = image;
+    if (bar_.refreshes() != barLookups_) {
+        barLookups_ = bar_.refreshes();
         barObject_ = image ? &image->gameObject() : nullptr;
     }
     return barObject_;

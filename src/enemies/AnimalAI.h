@@ -118,8 +118,8 @@ private:
     CachedRef<Animator> animator_;
     CachedRef<Image> bar_;
     CachedRef<Transform> point_;  // movingPoints[index]
-    Image* barImage_ = nullptr;
     GameObject* barObject_ = nullptr;
+    uint64_t barLookups_ = UINT64_MAX;  // bar_.refreshes() when barObject_ was found
 
     bool isDead_ = false;
     bool setUp_ = false;

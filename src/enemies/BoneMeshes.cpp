@@ -82,7 +82,7 @@ std::string KeyOf(const Transform& root, const std::vector<Bone>& bones, const s
         AppendPose(key, *p.transform);
         const Color c = p.renderer->material.color;
         for (float v : {c.r, c.g, c.b, c.a}) AppendNumber(key, v);
-        key += ';';
+        key += std::to_string(static_cast<int>(p.renderer->material.shader)) + ';';
     }
     return key;
 }
@@ -94,7 +94,10 @@ Matrix4 LocalMatrix(const Transform& t)
 
 // The vertices in the root's space as the rig stands now; each bone's bind
 // pose takes them back into the bone's own space.
-void Build(const Transform& root, const std::vector<Bone>& bones, const std::vector<Part>& parts, Mesh& into)
+// `parts` come grouped by shader, `groups` giving where each group ends: one
+// sub-mesh per group.
+void Build(const Transform& root, const std::vector<Bone>& bones, const std::vector<Part>& parts,
+           const std::vector<size_t>& groups, Mesh& into)
 {
     into.Clear();
     // Each bone's pose relative to the root: the root's own is the identity.
@@ -127,6 +130,10 @@ void Build(const Transform& root, const std::vector<Bone>& bones, const std::vec
             into.boneIndices.push_back(static_cast<uint8_t>(p.bone));
         }
         for (uint32_t index : m.triangles) into.triangles.push_back(first + index);
+        if (groups.size() > 1 && static_cast<size_t>(&p - parts.data()) + 1 == groups[into.subMeshes.size()]) {
+            const uint32_t start = into.subMeshes.empty() ? 0 : into.subMeshes.back().firstIndex + into.subMeshes.back().indexCount;
+            into.subMeshes.push_back({start, static_cast<uint32_t>(into.triangles.size()) - start});
+        }
     }
     into.MarkChanged();
 }
@@ -155,11 +162,19 @@ std::vector<Bone> BonesFor(const std::vector<Bone>& rig, std::vector<Part>& part
     return bones;
 }
 
-// One renderer on the root draws the parts; the parts leave the world.
-void Draw(Transform& root, const std::vector<Bone>& bones, const std::vector<Part>& parts, Mesh& mesh)
+// One renderer on the root draws the parts, a material per group; the parts
+// leave the world.
+void Draw(Transform& root, const std::vector<Bone>& bones, const std::vector<Part>& parts,
+          const std::vector<size_t>& groups, Mesh& mesh)
 {
-    Material material = parts.front().renderer->material;
-    material.color = Color::white();
+    std::vector<Material> materials;
+    size_t start = 0;
+    for (size_t end : groups) {
+        Material material = parts[start].renderer->material;
+        material.color = Color::white();
+        materials.push_back(material);
+        start = end;
+    }
     bool castShadows = false, receiveShadows = false;
     for (const Part& p : parts) {
         castShadows = castShadows || p.renderer->castShadows;
@@ -168,7 +183,7 @@ void Draw(Transform& root, const std::vector<Bone>& bones, const std::vector<Par
     auto& renderer = root.gameObject().AddComponent<SkinnedMeshRenderer>();
     renderer.sharedMesh = &mesh;
     for (const Bone& b : bones) renderer.bones.emplace_back(b.transform);
-    renderer.material = material;
+    renderer.materials = std::move(materials);
     renderer.castShadows = castShadows;
     renderer.receiveShadows = receiveShadows;
     for (const Part& p : parts) {
@@ -195,31 +210,32 @@ void BoneMeshes::Merge(Transform& root)
             }
         }
     }
-    std::vector<std::vector<Part>> byShader;
+    if (parts.empty()) return;
+    // Grouped by shader, in the order the shaders first appear: a sub-mesh each.
+    std::vector<Part> grouped;
+    std::vector<size_t> groups;
+    std::vector<Shader> shaders;
     for (const Part& part : parts) {
-        auto same = [&](const std::vector<Part>& g) {
-            return g.front().renderer->material.shader == part.renderer->material.shader;
-        };
-        auto group = std::find_if(byShader.begin(), byShader.end(), same);
-        if (group == byShader.end()) {
-            byShader.push_back({part});
-        } else {
-            group->push_back(part);
-        }
+        if (std::find(shaders.begin(), shaders.end(), part.renderer->material.shader) == shaders.end())
+            shaders.push_back(part.renderer->material.shader);
     }
-    for (std::vector<Part>& group : byShader) {
-        const std::vector<Bone> bones = BonesFor(rig, group);
-        if (bones.size() > static_cast<size_t>(SkinnedMeshRenderer::kMaxBones)) {
-            Debug::LogWarning("BoneMeshes: " + root.gameObject().path() + " has " + std::to_string(bones.size()) +
-                                  " drawn bones, more than one draw takes; its parts stay as they are",
-                              &root.gameObject());
-            continue;
+    for (Shader shader : shaders) {
+        for (const Part& part : parts) {
+            if (part.renderer->material.shader == shader) grouped.push_back(part);
         }
-        Mesh* mesh = Meshes::Find(KeyOf(root, bones, group));
-        if (!mesh) continue;
-        if (mesh->vertices.empty()) Build(root, bones, group, *mesh);
-        Draw(root, bones, group, *mesh);
+        groups.push_back(grouped.size());
     }
+    const std::vector<Bone> bones = BonesFor(rig, grouped);
+    if (bones.size() > static_cast<size_t>(SkinnedMeshRenderer::kMaxBones)) {
+        Debug::LogWarning("BoneMeshes: " + root.gameObject().path() + " has " + std::to_string(bones.size()) +
+                              " drawn bones, more than one draw takes; its parts stay as they are",
+                          &root.gameObject());
+        return;
+    }
+    Mesh* mesh = Meshes::Find(KeyOf(root, bones, grouped));
+    if (!mesh) return;
+    if (mesh->vertices.empty()) Build(root, bones, grouped, groups, *mesh);
+    Draw(root, bones, grouped, groups, *mesh);
 }
 
 }  // namespace sq

@@ -12,6 +12,8 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Meshes.h"
+#include "platform/render/ProceduralMesh.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/reflect/Resources.h"
@@ -27,12 +29,12 @@ GameObject& Wolf(Engine& engine, const Vector3& at)
     return Instantiate(*prefab, at, Quaternion::identity());
 }
 
-// A wolf's twenty-seven parts become one skinned mesh on its root for the
-// lit parts and one for the two unlit eye shines, and a second wolf shares
-// the first one's meshes. The vertices that follow the head reach as far
-// forward as the tip of the nose: 1.06 + 0.03 head sizes (0.3 m) = 0.327 m
-// before the head bone.
-TEST(BoneMeshesTest, ARigDrawsItsPartsAsOneSharedSkinnedMeshPerShader)
+// A wolf's twenty-seven parts become one skinned mesh on its root, drawn by
+// one renderer: a lit sub-mesh and one for the two unlit eye shines; a second
+// wolf shares the first one's mesh. The vertices that follow the head reach
+// as far forward as the tip of the nose: 1.06 + 0.03 head sizes (0.3 m) =
+// 0.327 m before the head bone.
+TEST(BoneMeshesTest, ARigDrawsItsPartsAsOneSharedSkinnedMesh)
 {
     const char* dir = std::getenv("SQ_ASSETS");
     Engine engine{EngineOptions{dir ? dir : "assets", 0}};
@@ -42,26 +44,35 @@ TEST(BoneMeshesTest, ARigDrawsItsPartsAsOneSharedSkinnedMeshPerShader)
 
     EXPECT_TRUE(first.GetComponentsInChildren<MeshRenderer>().empty()) << "the merged parts are gone";
     const std::vector<SkinnedMeshRenderer*> skins = first.GetComponentsInChildren<SkinnedMeshRenderer>();
-    ASSERT_EQ(skins.size(), 2u);
-    const SkinnedMeshRenderer& body = *skins[0];
-    const SkinnedMeshRenderer& shines = *skins[1];
-    EXPECT_EQ(body.material.shader, Shader::Lit);
-    EXPECT_EQ(shines.material.shader, Shader::Unlit);
-    EXPECT_EQ(body.material.color.r, 1.0f) << "the colours ride on the vertices";
+    ASSERT_EQ(skins.size(), 1u);
+    const SkinnedMeshRenderer& skin = *skins[0];
+    ASSERT_EQ(skin.materials.size(), 2u);
+    EXPECT_EQ(skin.materials[0].shader, Shader::Lit);
+    EXPECT_EQ(skin.materials[1].shader, Shader::Unlit);
+    EXPECT_EQ(skin.materials[0].color.r, 1.0f) << "the colours ride on the vertices";
     // The body, the neck, the head, the tail, four legs and four shins (the
     // root is the renderer's own place).
-    EXPECT_EQ(body.bones.size(), 12u);
-    // The shines hang from the head: the body, the neck and the head.
-    EXPECT_EQ(shines.bones.size(), 3u);
+    EXPECT_EQ(skin.bones.size(), 12u);
+
+    const Mesh& mesh = *skin.sharedMesh;
+    ASSERT_EQ(mesh.subMeshes.size(), 2u);
+    // The two shines (spheres 0.021 m across), drawn last.
+    ProceduralMesh shine;
+    shine.shape = MeshShape::Sphere;
+    shine.size = {0.021f, 0.021f, 0.021f};
+    const Mesh::SubMesh shines = mesh.subMeshes[1];
+    EXPECT_EQ(shines.indexCount, 2 * Meshes::Generate(shine)->triangles.size());
+    EXPECT_EQ(shines.firstIndex + shines.indexCount, mesh.triangles.size());
+    EXPECT_EQ(mesh.subMeshes[0].indexCount, shines.firstIndex);
+    EXPECT_TRUE(RenderSystem::Get().world().IsAlive(skin.subMeshHandle(1)));
 
     Transform* head = first.transform().Find("Body/Neck/Head");
     ASSERT_NE(head, nullptr);
-    size_t headBone = body.bones.size();
-    for (size_t i = 0; i < body.bones.size(); ++i) {
-        if (body.bones[i].get() == head) headBone = i;
+    size_t headBone = skin.bones.size();
+    for (size_t i = 0; i < skin.bones.size(); ++i) {
+        if (skin.bones[i].get() == head) headBone = i;
     }
-    ASSERT_LT(headBone, body.bones.size());
-    const Mesh& mesh = *body.sharedMesh;
+    ASSERT_LT(headBone, skin.bones.size());
     ASSERT_EQ(mesh.boneIndices.size(), mesh.vertices.size());
     float front = -1;
     bool noseColoured = false;
@@ -78,9 +89,21 @@ TEST(BoneMeshesTest, ARigDrawsItsPartsAsOneSharedSkinnedMeshPerShader)
     EXPECT_TRUE(noseColoured);
 
     const std::vector<SkinnedMeshRenderer*> twins = second.GetComponentsInChildren<SkinnedMeshRenderer>();
-    ASSERT_EQ(twins.size(), 2u);
-    EXPECT_EQ(twins[0]->sharedMesh.get(), body.sharedMesh.get());
-    EXPECT_EQ(twins[1]->sharedMesh.get(), shines.sharedMesh.get());
+    ASSERT_EQ(twins.size(), 1u);
+    EXPECT_EQ(twins[0]->sharedMesh.get(), skin.sharedMesh.get());
+
+    // A copy of a live wolf draws from its own bones, with the same mesh.
+    GameObject* copy = nullptr;
+    {
+        Engine::DeferredLifecycle deferred(engine);
+        copy = &Instantiate(first, {0, 0, 5}, Quaternion::identity());
+    }
+    engine.Frame(1.0f / 60);
+    const std::vector<SkinnedMeshRenderer*> copied = copy->GetComponentsInChildren<SkinnedMeshRenderer>();
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0]->sharedMesh.get(), skin.sharedMesh.get());
+    ASSERT_EQ(copied[0]->bones.size(), skin.bones.size());
+    EXPECT_EQ(copied[0]->bones[0].get(), copy->transform().Find("Body"));
 }
 
 // Dead, the wolf's bones fall under physics: the drawn head goes with its

@@ -49,6 +49,7 @@ Object::Object() : instanceId_(g_nextInstanceId++)
 
 Object::~Object()
 {
+    ++destroyed_;
     life_->target = nullptr;
     detail::ReleaseLifeRecord(life_);
 }

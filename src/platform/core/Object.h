@@ -37,7 +37,14 @@ public:
     // that runs with the same inputs give the same identifiers.
     static void ResetInstanceIds();
 
+    // Objects destroyed so far in the run. While it stands still no weak
+    // handle's target has died and no life record was handed out again, so a
+    // target found through a handle earlier is still that handle's.
+    static uint64_t destroyedCount() { return destroyed_; }
+
 private:
+    static inline uint64_t destroyed_ = 0;
+
     int32_t instanceId_;
     detail::LifeRecord* life_;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -72,6 +73,15 @@ constexpr float kQueueDiameters = 4.0f;
 constexpr float kTurnMinSpeedSqr = 1e-4f;
 // Squared cosine of the angle (about 0.02 degrees) within which an agent already faces its way.
 constexpr float kFacingCosSqr = 0.9999999f;
+// The passes over the agents ask for memory a few agents ahead: the agents
+// are scattered over the heap and the crowd's update between the passes has
+// pushed them out of the cache. An agent's own lines come first; its
+// transform and crowd record a few agents later, once its line has arrived
+// to say where they are; the end of its corridor (a path of its own on the
+// heap) later still, once the record has.
+constexpr size_t kAgentAhead = 8;
+constexpr size_t kRecordAhead = 4;
+constexpr size_t kPathAhead = 2;
 // Navigation steps between a change of the sources during play and its mesh
 // going in place (0.1 s at 60 frames a second): the worker's time to bake it.
 constexpr uint32_t kRebakeSteps = 6;
@@ -204,7 +214,20 @@ struct NavigationWorld::Impl {
     bool warnedSurfaces = false;
     uint32_t step = 0;  // navigation steps taken, for staggered work
     std::vector<dtPolyRef> pathBuffer = std::vector<dtPolyRef>(kMaxPathPolys);
-    std::vector<NavMeshAgent*> byCrowdIndex;  // rebuilt each step, kept for its capacity
+    // The agent in each crowd slot, kept as agents take and leave slots.
+    std::vector<NavMeshAgent*> byCrowdIndex;
+    // Some agent may be waiting for a place on the mesh (new, or its
+    // placement failed): only then does a step try to place agents.
+    bool unseated = false;
+    // The last destination snapped onto the mesh: the chasers of one snake
+    // all ask for the same point in a frame, and one query answers them all.
+    struct Snap {
+        uint32_t x = 0, y = 0, z = 0;  // the point asked for, bit for bit
+        uint32_t version = 0;          // meshVersion it was found on (0: none)
+        dtPolyRef ref = 0;
+        float at[3] = {};
+    };
+    mutable Snap lastSnap;
     std::vector<float> straightBuffer = std::vector<float>(kMaxPathPolys * 3);
 
     // --- Mesh -----------------------------------------------------------
@@ -273,8 +296,9 @@ struct NavigationWorld::Impl {
         ++bakes;
         tiles = mesh ? static_cast<int>(made->tiles.size()) : 0;
         current = mesh ? std::move(made) : nullptr;
+        byCrowdIndex.clear();
         for (NavMeshAgent* a : agents) {
-            a->crowdIndex_ = -1;
+            Seat(*a, -1);
             a->velocity_ = Vector3::zero();
             a->arrived_ = false;
             a->hasPath_ = false;
@@ -471,6 +495,20 @@ struct NavigationWorld::Impl {
     // are: first nearby, then in a wide box, then anywhere on the mesh.
     dtPolyRef SnapAnywhere(const Vector3& point, float* out) const
     {
+        const uint32_t x = std::bit_cast<uint32_t>(point.x), y = std::bit_cast<uint32_t>(point.y),
+                       z = std::bit_cast<uint32_t>(point.z);
+        Snap& memo = lastSnap;
+        if (memo.version == meshVersion && memo.x == x && memo.y == y && memo.z == z) {
+            dtVcopy(out, memo.at);
+            return memo.ref;
+        }
+        const dtPolyRef ref = SnapSearch(point, out);
+        memo = Snap{x, y, z, meshVersion, ref, {out[0], out[1], out[2]}};
+        return ref;
+    }
+
+    dtPolyRef SnapSearch(const Vector3& point, float* out) const
+    {
         const float nearBox[3] = {2.0f, 4.0f, 2.0f};
         if (dtPolyRef ref = Nearest(point, nearBox, out)) return ref;
         const float wideBox[3] = {16.0f, 32.0f, 16.0f};
@@ -507,10 +545,12 @@ struct NavigationWorld::Impl {
             Debug::LogError("Navigation: no memory for a crowd of " + std::to_string(capacity) + " agents");
             crowd.reset();
             crowdCapacity = 0;
+            byCrowdIndex.clear();
             return false;
         }
         ConfigureAvoidance(*crowd);
         crowdCapacity = capacity;
+        byCrowdIndex.assign(static_cast<size_t>(capacity), nullptr);
         return true;
     }
 
@@ -538,14 +578,14 @@ struct NavigationWorld::Impl {
             dtVcopy(c.vel, ag->vel);
             dtVcopy(c.target, ag->targetPos);
             carried.push_back(c);
-            a->crowdIndex_ = -1;
+            Seat(*a, -1);
             a->velocity_ = Vector3::zero();
         }
         if (!MakeCrowd(std::max(kMinCrowdCapacity, crowdCapacity * 2))) return false;
         for (const Carried& c : carried) {
             const dtCrowdAgentParams params = ParamsFor(*c.agent, 0);
             const int idx = crowd->addAgent(c.pos, &params);
-            c.agent->crowdIndex_ = idx;
+            Seat(*c.agent, idx);
             if (idx < 0) continue;
             dtCrowdAgent& ag = *crowd->getEditableAgent(idx);
             crowd_records::SetVelocity(ag, c.vel);
@@ -612,7 +652,7 @@ struct NavigationWorld::Impl {
         int idx = crowd->addAgent(snapped, &params);
         if (idx < 0 && GrowCrowd()) idx = crowd->addAgent(snapped, &params);
         if (idx < 0) return false;
-        a.crowdIndex_ = idx;
+        Seat(a, idx);
         a.velocity_ = ToVector(crowd->getAgent(idx)->vel);
         a.warnedOffMesh_ = false;
         a.triedMesh_ = 0;
@@ -622,10 +662,23 @@ struct NavigationWorld::Impl {
         return true;
     }
 
+    // The agent takes crowd slot idx (-1: none), and the slot's map follows.
+    void Seat(NavMeshAgent& a, int idx)
+    {
+        const auto old = static_cast<size_t>(a.crowdIndex_);
+        if (a.crowdIndex_ >= 0 && old < byCrowdIndex.size() && byCrowdIndex[old] == &a) byCrowdIndex[old] = nullptr;
+        a.crowdIndex_ = idx;
+        if (idx < 0) {
+            unseated = true;
+        } else if (static_cast<size_t>(idx) < byCrowdIndex.size()) {
+            byCrowdIndex[static_cast<size_t>(idx)] = &a;
+        }
+    }
+
     void RemoveFromCrowd(NavMeshAgent& a)
     {
         if (a.crowdIndex_ >= 0 && crowd) crowd->removeAgent(a.crowdIndex_);
-        a.crowdIndex_ = -1;
+        Seat(a, -1);
         a.velocity_ = Vector3::zero();
         a.arrived_ = false;
     }
@@ -838,6 +891,39 @@ struct NavigationWorld::Impl {
         return false;
     }
 
+    void PrefetchAhead(size_t i) const
+    {
+        const size_t n = agents.size();
+        if (i + kAgentAhead < n) {
+            const char* p = reinterpret_cast<const char*>(agents[i + kAgentAhead]);
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + 64);
+            __builtin_prefetch(p + 128);
+        }
+        const dtCrowdAgent* records = crowd->getAgent(0);
+        if (i + kPathAhead < n) {
+            const int idx = agents[i + kPathAhead]->crowdIndex_;
+            if (idx >= 0 && idx < crowdCapacity) {
+                const dtPathCorridor& corridor = records[idx].corridor;
+                if (corridor.getPathCount() > 0) __builtin_prefetch(corridor.getPath() + corridor.getPathCount() - 1);
+            }
+        }
+        if (i + kRecordAhead >= n) return;
+        const NavMeshAgent* a = agents[i + kRecordAhead];
+        if (a->crowdIndex_ < 0 || a->crowdIndex_ >= crowdCapacity) return;
+        __builtin_prefetch(&a->transform().localPosition());
+        // The record's parts this module reads: the corridor at its head, the
+        // neighbours, position and velocity after the boundary, the
+        // parameters, corners and target at its tail.
+        const dtCrowdAgent* ag = records + a->crowdIndex_;
+        __builtin_prefetch(ag);
+        __builtin_prefetch(ag->neis);
+        __builtin_prefetch(ag->vel);
+        __builtin_prefetch(&ag->params);
+        __builtin_prefetch(ag->cornerFlags);
+        __builtin_prefetch(&ag->targetState);
+    }
+
     float PathLength(const float* start, const float* end, const dtPolyRef* path, int count)
     {
         int corners = 0;
@@ -889,13 +975,20 @@ void NavigationWorld::Advance(float dt, float /*unscaledDt*/)
     EnsureMesh();
     if (w.rebake && w.advances >= w.rebake->due) w.FinishRebake();
     if (!w.mesh) return;
-    for (NavMeshAgent* a : w.agents) {
-        if (a->crowdIndex_ < 0 && w.Place(*a) && a->wantsPath_) w.RequestPath(*a, a->requested_);
+    if (w.unseated) {
+        w.unseated = false;
+        for (NavMeshAgent* a : w.agents) {
+            if (a->crowdIndex_ >= 0) continue;
+            if (w.Place(*a) && a->wantsPath_) w.RequestPath(*a, a->requested_);
+            if (a->crowdIndex_ < 0) w.unseated = true;
+        }
     }
     // Game time stands still: nothing moves, nothing turns.
     if (!(dt > 0) || !w.crowd) return;
 
-    for (NavMeshAgent* a : w.agents) {
+    for (size_t i = 0; i < w.agents.size(); ++i) {
+        w.PrefetchAhead(i);
+        NavMeshAgent* a = w.agents[i];
         if (a->crowdIndex_ < 0) continue;
         w.FollowOutsideMove(*a);
         if (a->crowdIndex_ < 0) continue;
@@ -903,12 +996,9 @@ void NavigationWorld::Advance(float dt, float /*unscaledDt*/)
     }
     w.crowd->update(dt, nullptr);
     ++w.step;
-    w.byCrowdIndex.assign(static_cast<size_t>(w.crowdCapacity), nullptr);
-    for (NavMeshAgent* a : w.agents) {
-        if (a->crowdIndex_ >= 0 && static_cast<size_t>(a->crowdIndex_) < w.byCrowdIndex.size())
-            w.byCrowdIndex[static_cast<size_t>(a->crowdIndex_)] = a;
-    }
-    for (NavMeshAgent* a : w.agents) {
+    for (size_t i = 0; i < w.agents.size(); ++i) {
+        w.PrefetchAhead(i);
+        NavMeshAgent* a = w.agents[i];
         if (a->crowdIndex_ >= 0) w.Settle(*a, dt);
     }
 }
@@ -949,7 +1039,7 @@ void NavigationWorld::AddAgent(NavMeshAgent& agent)
 {
     Impl& w = *impl_;
     w.agents.push_back(&agent);
-    agent.crowdIndex_ = -1;
+    w.Seat(agent, -1);
     agent.velocity_ = Vector3::zero();
     agent.triedMesh_ = 0;
     // On a settled mesh the agent stands on it at once; otherwise the bake puts it there.

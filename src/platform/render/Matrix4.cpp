@@ -8,13 +8,15 @@ namespace sq {
 
 Matrix4 Matrix4::TRS(const Vector3& t, const Quaternion& r, const Vector3& s)
 {
-    const Vector3 x = r * Vector3{s.x, 0, 0};
-    const Vector3 y = r * Vector3{0, s.y, 0};
-    const Vector3 z = r * Vector3{0, 0, s.z};
+    // The rotation's matrix straight from the unit quaternion, each column scaled.
+    const float x2 = r.x + r.x, y2 = r.y + r.y, z2 = r.z + r.z;
+    const float xx = r.x * x2, yy = r.y * y2, zz = r.z * z2;
+    const float xy = r.x * y2, xz = r.x * z2, yz = r.y * z2;
+    const float wx = r.w * x2, wy = r.w * y2, wz = r.w * z2;
     Matrix4 out;
-    out.m[0] = x.x, out.m[1] = x.y, out.m[2] = x.z, out.m[3] = 0;
-    out.m[4] = y.x, out.m[5] = y.y, out.m[6] = y.z, out.m[7] = 0;
-    out.m[8] = z.x, out.m[9] = z.y, out.m[10] = z.z, out.m[11] = 0;
+    out.m[0] = (1 - yy - zz) * s.x, out.m[1] = (xy + wz) * s.x, out.m[2] = (xz - wy) * s.x, out.m[3] = 0;
+    out.m[4] = (xy - wz) * s.y, out.m[5] = (1 - xx - zz) * s.y, out.m[6] = (yz + wx) * s.y, out.m[7] = 0;
+    out.m[8] = (xz + wy) * s.z, out.m[9] = (yz - wx) * s.z, out.m[10] = (1 - xx - yy) * s.z, out.m[11] = 0;
     out.m[12] = t.x, out.m[13] = t.y, out.m[14] = t.z, out.m[15] = 1;
     return out;
 }
@@ -98,17 +100,6 @@ Matrix4 Matrix4::InverseAffine() const
     out.at(2, 0) = c02 * s, out.at(2, 1) = (b * g - a * h) * s, out.at(2, 2) = (a * e - b * d) * s;
     const Vector3 t = out.MultiplyVector(translation());
     out.at(0, 3) = -t.x, out.at(1, 3) = -t.y, out.at(2, 3) = -t.z;
-    return out;
-}
-
-Matrix4 Matrix4::MultiplyAffine(const Matrix4& a, const Matrix4& b)
-{
-    Matrix4 out;
-    for (int c = 0; c < 4; ++c) {
-        const float x = b.m[c * 4], y = b.m[c * 4 + 1], z = b.m[c * 4 + 2];
-        const float w = c == 3 ? 1.0f : 0.0f;
-        for (int r = 0; r < 3; ++r) out.m[c * 4 + r] = a.m[r] * x + a.m[4 + r] * y + a.m[8 + r] * z + a.m[12 + r] * w;
-    }
     return out;
 }
 

@@ -33,8 +33,18 @@ struct Matrix4 {
     // The inverse of a matrix whose last row is 0 0 0 1 (a pose: translation,
     // rotation, scale); the zero matrix when it has no inverse.
     Matrix4 InverseAffine() const;
-    // a * b for two such matrices: a quarter of the work of the full product.
-    static Matrix4 MultiplyAffine(const Matrix4& a, const Matrix4& b);
+    // a * b for two such matrices: each column of the result four lanes wide,
+    // which the compiler turns into a few vector multiply-adds.
+    static Matrix4 MultiplyAffine(const Matrix4& a, const Matrix4& b)
+    {
+        Matrix4 out;
+        for (int c = 0; c < 4; ++c) {
+            const float x = b.m[c * 4], y = b.m[c * 4 + 1], z = b.m[c * 4 + 2];
+            const float w = c == 3 ? 1.0f : 0.0f;
+            for (int r = 0; r < 4; ++r) out.m[c * 4 + r] = a.m[r] * x + a.m[4 + r] * y + a.m[8 + r] * z + a.m[12 + r] * w;
+        }
+        return out;
+    }
 
     bool operator==(const Matrix4& o) const;
     bool operator!=(const Matrix4& o) const { return !(*this == o); }

@@ -66,6 +66,7 @@ void Mesh::Clear()
     triangles.clear();
     boneIndices.clear();
     bindposes.clear();
+    subMeshes.clear();
     MarkChanged();
 }
 
@@ -83,6 +84,11 @@ bool Mesh::Validate() const
     if (triangles.size() % 3 != 0) return fail("index count is not a multiple of three");
     for (uint32_t i : triangles)
         if (i >= n) return fail("index " + std::to_string(i) + " past the last vertex");
+    for (const SubMesh& sub : subMeshes) {
+        if (sub.firstIndex % 3 != 0 || sub.indexCount % 3 != 0 ||
+            static_cast<size_t>(sub.firstIndex) + sub.indexCount > triangles.size())
+            return fail("a sub-mesh's range is not whole triangles of the mesh");
+    }
     return true;
 }
 

@@ -33,6 +33,12 @@ public:
     // Per bone, from the mesh's space to the bone's at the pose the mesh was
     // built in (the inverse of the bone's pose relative to the renderer).
     std::vector<Matrix4> bindposes;
+    // Ranges of `triangles` (in indices, three per triangle) that a renderer
+    // draws each with its own material, in order; empty: one range of all.
+    struct SubMesh {
+        uint32_t firstIndex = 0, indexCount = 0;
+    };
+    std::vector<SubMesh> subMeshes;
 
     Mesh() = default;
     ~Mesh() override;

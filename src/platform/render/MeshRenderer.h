@@ -34,6 +34,7 @@ private:
     // Where the filter keeps its mesh, noted when the filter is found: only
     // ever prefetched, never read, so a stale address costs nothing.
     const void* meshSlot_ = nullptr;
+    uint32_t slot_ = 0;  // its place in the render system's list while registered
 };
 
 }  // namespace sq

@@ -74,14 +74,27 @@ void RenderSystem::Register(MeshRenderer& r)
 {
     if (r.handle_.valid()) return;
     r.handle_ = world_.Create();
-    renderers_.push_back(&r);
+    r.slot_ = static_cast<uint32_t>(parts_.size());
+    PartSlot slot;
+    slot.renderer = &r;
+    slot.transform = &r.transform();
+    slot.handle = r.handle_;
+    parts_.push_back(std::move(slot));
 }
 
 void RenderSystem::Unregister(MeshRenderer& r)
 {
+    if (!r.handle_.valid()) return;
     world_.Destroy(r.handle_);
     r.handle_ = {};
-    renderers_.erase(std::remove(renderers_.begin(), renderers_.end(), &r), renderers_.end());
+    // The last part takes the place: the draw order comes from the sort, not the list.
+    const uint32_t at = r.slot_;
+    if (at >= parts_.size() || parts_[at].renderer != &r) return;
+    if (at + 1 != parts_.size()) {
+        parts_[at] = std::move(parts_.back());
+        parts_[at].renderer->slot_ = at;
+    }
+    parts_.pop_back();
 }
 
 void RenderSystem::Register(SkinnedMeshRenderer& r)
@@ -95,6 +108,8 @@ void RenderSystem::Unregister(SkinnedMeshRenderer& r)
 {
     world_.Destroy(r.handle_);
     r.handle_ = {};
+    for (RenderHandle h : r.subHandles_) world_.Destroy(h);
+    r.subHandles_.clear();
     skinned_.erase(std::remove(skinned_.begin(), skinned_.end(), &r), skinned_.end());
 }
 
@@ -161,6 +176,23 @@ Matrix4 WorldMatrixByWalk(const Transform& t)
     return world;
 }
 
+// What the entity of sub-mesh `index` draws: the range, the material, the shadows.
+void SetSubMesh(RenderEntity& e, const SkinnedMeshRenderer& r, size_t index)
+{
+    const Mesh& mesh = *r.sharedMesh.get();
+    e.mesh = &mesh;
+    e.meshVersion = mesh.version();
+    e.world = Matrix4::Identity();
+    const Mesh::SubMesh range = index < mesh.subMeshes.size() ? mesh.subMeshes[index] : Mesh::SubMesh{};
+    e.firstIndex = range.firstIndex;
+    e.indexCount = range.indexCount;
+    const Material plain;
+    const Material& material = index < r.materials.size() ? r.materials[index] : plain;
+    if (!(e.material == material)) e.material = material;
+    e.castShadows = r.castShadows;
+    e.receiveShadows = r.receiveShadows;
+}
+
 Matrix4 ZeroMatrix()
 {
     Matrix4 m;
@@ -181,30 +213,59 @@ void Prefetch(const void* p)
 void RenderSystem::PrefetchAhead(size_t i) const
 {
     constexpr size_t kAhead = 8;
-    const size_t count = renderers_.size();
+    const size_t count = parts_.size();
     if (i + 2 * kAhead < count) {
-        const char* far = reinterpret_cast<const char*>(renderers_[i + 2 * kAhead]);
+        const char* far = reinterpret_cast<const char*>(parts_[i + 2 * kAhead].renderer);
         Prefetch(far);
         Prefetch(far + 64);
+        Prefetch(parts_[i + 2 * kAhead].transform);
     }
     if (i + kAhead < count) {
-        const MeshRenderer& near = *renderers_[i + kAhead];
+        const MeshRenderer& near = *parts_[i + kAhead].renderer;
         Prefetch(near.filter_.record());
         Prefetch(near.meshSlot_);
-        Prefetch(&near.gameObject());
     }
     if (i + kAhead / 2 < count) {
-        const MeshRenderer& next = *renderers_[i + kAhead / 2];
-        Prefetch(&next.transform());
+        const MeshRenderer& next = *parts_[i + kAhead / 2].renderer;
         if (const detail::LifeRecord* record = next.filter_.record()) Prefetch(record->target);
+    }
+}
+
+// A skinned renderer reaches its bones through its lists and their life
+// records, each in its own place in memory: asked for in stages over the next
+// renderers (the renderer's lines, its lists, the records), those loads are
+// under way while this renderer's bones are placed. Measured: about a fifth
+// off the skinned sync of the 1,000-animal bench.
+void RenderSystem::PrefetchSkinnedAhead(size_t i) const
+{
+    const size_t count = skinned_.size();
+    if (i + 3 < count) {
+        // The lists' heads and the handle lie past the component's first line.
+        const char* r = reinterpret_cast<const char*>(skinned_[i + 3]);
+        Prefetch(r + 64);
+        Prefetch(r + 128);
+    }
+    if (i + 2 < count) {
+        Prefetch(skinned_[i + 2]->bones.data());
+        Prefetch(skinned_[i + 2]->parents_.data());
+    }
+    if (i + 1 < count) {
+        for (const Ref<Transform>& bone : skinned_[i + 1]->bones) Prefetch(bone.record());
     }
 }
 
 void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
 {
+    const Mesh* mesh = r.sharedMesh.get();
+    // One entity per sub-mesh, made before any entity is held: making one may move them all.
+    const size_t subMeshes = mesh && mesh->subMeshes.size() > 1 ? mesh->subMeshes.size() : 1;
+    while (r.subHandles_.size() + 1 < subMeshes) r.subHandles_.push_back(world_.Create());
+    while (r.subHandles_.size() + 1 > subMeshes) {
+        world_.Destroy(r.subHandles_.back());
+        r.subHandles_.pop_back();
+    }
     RenderEntity* e = world_.Get(r.handle_);
     if (!e) return;
-    const Mesh* mesh = r.sharedMesh.get();
     const size_t count = r.bones.size();
     if (count > static_cast<size_t>(SkinnedMeshRenderer::kMaxBones)) {
         if (!r.warnedBones_) {
@@ -220,14 +281,12 @@ void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
         e->mesh = nullptr;
         e->worldBounds = BoundingBox{};
         world_.Palette(r.handle_, 0);
+        for (RenderHandle h : r.subHandles_) {
+            if (RenderEntity* sub = world_.Get(h)) sub->mesh = nullptr;
+        }
         return;
     }
-    e->mesh = mesh;
-    e->meshVersion = mesh->version();
-    e->world = Matrix4::Identity();
-    if (!(e->material == r.material)) e->material = r.material;
-    e->castShadows = r.castShadows;
-    e->receiveShadows = r.receiveShadows;
+    SetSubMesh(*e, r, 0);
 
     Matrix4* palette = world_.Palette(r.handle_, static_cast<uint32_t>(count));
     if (boneScratch_.size() < count) {
@@ -293,42 +352,61 @@ void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
         }
     }
     e->worldBounds = bounds;
+    for (size_t k = 0; k < r.subHandles_.size(); ++k) {
+        RenderEntity* sub = world_.Get(r.subHandles_[k]);
+        if (!sub) continue;
+        SetSubMesh(*sub, r, k + 1);
+        sub->worldBounds = bounds;
+        world_.SharePalette(r.handle_, r.subHandles_[k]);
+    }
 }
 
 void RenderSystem::Sync()
 {
     const double start = Seconds();
     for (Tube* t : tubes_) t->Rebuild();
-    const size_t count = renderers_.size();
+    const size_t count = parts_.size();
     for (size_t i = 0; i < count; ++i) {
         PrefetchAhead(i);
-        MeshRenderer* r = renderers_[i];
-        RenderEntity* e = world_.Get(r->handle_);
-        if (!e) continue;
-        const Matrix4 world = WorldMatrix(r->transform());
+        PartSlot& part = parts_[i];
+        MeshRenderer& r = *part.renderer;
         // The filter is looked up once; a filter added later is found on the
         // next frame, a destroyed one empties the reference.
-        const MeshFilter* filter = r->filter_.get();
+        const MeshFilter* filter = r.filter_.get();
         if (!filter) {
-            r->filter_ = r->GetComponent<MeshFilter>();
-            filter = r->filter_.get();
-            r->meshSlot_ = filter ? &filter->mesh : nullptr;
+            r.filter_ = r.GetComponent<MeshFilter>();
+            filter = r.filter_.get();
+            r.meshSlot_ = filter ? &filter->mesh : nullptr;
         }
         const Mesh* mesh = filter ? filter->mesh.get() : nullptr;
-        const bool moved = world != e->world;
-        const bool meshChanged = mesh != e->mesh || (mesh && mesh->version() != e->meshVersion);
-        if (moved) e->world = world;
-        if (meshChanged) {
-            e->mesh = mesh;
-            e->meshVersion = mesh ? mesh->version() : 0;
-        }
-        if ((moved || meshChanged) && mesh) e->worldBounds = mesh->bounds().Transformed(world);
-        if (!mesh) e->worldBounds = BoundingBox{};
-        if (!(e->material == r->material)) e->material = r->material;
-        e->castShadows = r->castShadows;
-        e->receiveShadows = r->receiveShadows;
+        const uint32_t meshVersion = mesh ? mesh->version() : 0;
+        const uint32_t changes = part.transform->changeCount();
+        const bool steady = part.read && changes == part.changes && mesh == part.mesh &&
+                            meshVersion == part.meshVersion && r.castShadows == part.castShadows &&
+                            r.receiveShadows == part.receiveShadows && r.material == part.material;
+        if (steady) continue;
+        RenderEntity* e = world_.Get(part.handle);
+        if (!e) continue;
+        const Matrix4 world = WorldMatrix(*part.transform);
+        e->world = world;
+        e->mesh = mesh;
+        e->meshVersion = meshVersion;
+        e->worldBounds = mesh ? mesh->bounds().Transformed(world) : BoundingBox{};
+        if (!(e->material == r.material)) e->material = r.material;
+        e->castShadows = r.castShadows;
+        e->receiveShadows = r.receiveShadows;
+        part.changes = changes;
+        part.mesh = mesh;
+        part.meshVersion = meshVersion;
+        if (!(part.material == r.material)) part.material = r.material;
+        part.castShadows = r.castShadows;
+        part.receiveShadows = r.receiveShadows;
+        part.read = true;
     }
-    for (SkinnedMeshRenderer* r : skinned_) SyncSkinned(*r);
+    for (size_t i = 0; i < skinned_.size(); ++i) {
+        PrefetchSkinnedAhead(i);
+        SyncSkinned(*skinned_[i]);
+    }
 
     light_ = LightState{};
     if (!lights_.empty()) {

@@ -83,12 +83,13 @@ public:
     const ViewState& view() const { return view_; }
     const LightState& light() const { return light_; }
     const Light* activeLight() const { return lights_.empty() ? nullptr : lights_.front(); }
-    size_t rendererCount() const { return renderers_.size() + skinned_.size(); }
+    size_t rendererCount() const { return parts_.size() + skinned_.size(); }
     const RenderTimings& timings() const { return timings_; }
 
 private:
     void Sync();
     void PrefetchAhead(size_t i) const;
+    void PrefetchSkinnedAhead(size_t i) const;
     void SyncSkinned(SkinnedMeshRenderer& r);
     void PlaceView(int width, int height);
     void Draw();
@@ -96,7 +97,21 @@ private:
     std::unique_ptr<RenderBackend> backend_;
     RenderWorld world_;
     RenderQuality quality_;
-    std::vector<MeshRenderer*> renderers_;
+    // What the loop over mesh renderers needs of each, side by side: a part
+    // whose transform's change count, mesh and settings are as they were
+    // when last read is passed over without touching its entity.
+    struct PartSlot {
+        MeshRenderer* renderer = nullptr;
+        const Transform* transform = nullptr;
+        RenderHandle handle;
+        uint32_t changes = 0;  // the transform's change count when last read
+        uint32_t meshVersion = 0;
+        const Mesh* mesh = nullptr;
+        Material material;
+        bool castShadows = true, receiveShadows = true;
+        bool read = false;  // false until the first read
+    };
+    std::vector<PartSlot> parts_;
     std::vector<SkinnedMeshRenderer*> skinned_;
     // One skinned renderer's bones this frame, kept to place each child from its parent.
     struct BoneLocal {

@@ -77,10 +77,22 @@ Matrix4* RenderWorld::Palette(RenderHandle h, uint32_t count)
     return palettes_.data() + e->paletteFirst;
 }
 
+void RenderWorld::SharePalette(RenderHandle owner, RenderHandle sharer)
+{
+    const RenderEntity* from = Get(owner);
+    RenderEntity* to = Get(sharer);
+    if (!from || !to || from == to) return;
+    if (!to->sharesPalette) FreePalette(*to);
+    to->paletteFirst = from->paletteFirst;
+    to->paletteCount = from->paletteCount;
+    to->sharesPalette = to->paletteCount > 0;
+}
+
 void RenderWorld::FreePalette(RenderEntity& e)
 {
-    if (e.paletteCount) freeBlocks_.push_back({e.paletteFirst, e.paletteCount});
+    if (e.paletteCount && !e.sharesPalette) freeBlocks_.push_back({e.paletteFirst, e.paletteCount});
     e.paletteFirst = e.paletteCount = 0;
+    e.sharesPalette = false;
 }
 
 void RenderWorld::Clear()

@@ -26,6 +26,9 @@ struct RenderEntity {
     // A skinned entity's bone matrices (RenderWorld::palette); 0: not
     // skinned, drawn by `world`.
     uint32_t paletteFirst = 0, paletteCount = 0;
+    bool sharesPalette = false;  // another entity's (a sub-mesh of the same renderer)
+    // The range of the mesh's indices drawn; a count of 0 draws them all.
+    uint32_t firstIndex = 0, indexCount = 0;
     uint32_t generation = 1;  // of the slot; bumped when it is freed
     bool alive = false;
 };
@@ -79,6 +82,9 @@ public:
     // are given back when the count changes); null for a stale handle. The
     // pointer holds until the next call.
     Matrix4* Palette(RenderHandle h, uint32_t count);
+    // Draws `sharer` with `owner`'s bone matrices (both sub-meshes of one
+    // renderer); the owner keeps them.
+    void SharePalette(RenderHandle owner, RenderHandle sharer);
     // A skinned entity's bone matrices, or null.
     const Matrix4* palette(const RenderEntity& e) const
     {

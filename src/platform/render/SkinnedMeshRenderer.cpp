@@ -10,7 +10,7 @@ void SkinnedMeshRenderer::Reflect(Reflector& r)
 {
     r.Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh);
     r.Field("bones", &SkinnedMeshRenderer::bones);
-    r.Field("material", &SkinnedMeshRenderer::material);
+    r.Field("materials", &SkinnedMeshRenderer::materials);
     r.Field("castShadows", &SkinnedMeshRenderer::castShadows);
     r.Field("receiveShadows", &SkinnedMeshRenderer::receiveShadows);
 }

@@ -31,14 +31,22 @@ public:
     // placed from it; any other walks up its own parents). A destroyed bone
     // hides the vertices that follow it.
     std::vector<Ref<Transform>> bones;
-    Material material;
+    // One per sub-mesh of the mesh, in order (a missing one draws plain lit
+    // white); the bones are read once for all of them.
+    std::vector<Material> materials;
     bool castShadows = true;
     bool receiveShadows = true;
 
     static void Reflect(Reflector& r);
 
-    // The entity in the render world while enabled; invalid otherwise.
+    // The entity of the first sub-mesh in the render world while enabled
+    // (it holds the bone matrices); invalid otherwise.
     RenderHandle handle() const { return handle_; }
+    // The entity of sub-mesh `index` (0 is handle()); invalid when there is none.
+    RenderHandle subMeshHandle(size_t index) const
+    {
+        return index == 0 ? handle_ : index <= subHandles_.size() ? subHandles_[index - 1] : RenderHandle{};
+    }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -46,6 +54,7 @@ public:
 private:
     friend class RenderSystem;
     RenderHandle handle_;
+    std::vector<RenderHandle> subHandles_;  // the sub-meshes after the first
     // Each bone's parent's place in `bones`, or -1; found on first use and
     // checked every frame against the bone's actual parent.
     std::vector<int16_t> parents_;

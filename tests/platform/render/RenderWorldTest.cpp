@@ -148,6 +148,50 @@ TEST_F(RenderSceneTest, TheWorldFollowsMovesChangesAndDisabling)
     EXPECT_EQ(world.liveCount(), 0u);
 }
 
+// A part that nothing touched is passed over, so each kind of change must
+// still reach its entity on its own: a parent's move, the part's colour, its
+// shadows, and its mesh rebuilt in place.
+TEST_F(RenderSceneTest, ASteadyPartStillTakesEachChangeOnItsOwn)
+{
+    GameObject& holder = GameObject::Create("Holder");
+    holder.transform().setPosition({0, 0, 10});
+    Mesh own;
+    own.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    own.triangles = {0, 2, 1};
+    own.MarkChanged();
+    GameObject& part = GameObject::Create("Part");
+    part.transform().SetParent(&holder.transform(), false);
+    part.transform().setLocalPosition({1, 0, 0});
+    part.AddComponent<MeshFilter>().mesh = &own;
+    MeshRenderer& r = part.AddComponent<MeshRenderer>();
+    Frame();
+    Frame();
+    const RenderWorld& world = RenderSystem::Get().world();
+    auto entity = [&] { return world.Get(r.handle()); };
+    ASSERT_NE(entity(), nullptr);
+    EXPECT_NEAR(entity()->worldBounds.min.x, 1, 1e-5f);
+
+    holder.transform().setPosition({5, 0, 10});
+    Frame();
+    EXPECT_NEAR(entity()->worldBounds.min.x, 6, 1e-5f) << "the parent's move";
+    EXPECT_NEAR(entity()->world.translation().x, 6, 1e-5f);
+
+    r.material.color = Color::red();
+    Frame();
+    EXPECT_EQ(entity()->material.color, Color::red()) << "the colour alone";
+
+    r.castShadows = false;
+    Frame();
+    EXPECT_FALSE(entity()->castShadows) << "the shadows alone";
+
+    own.vertices = {{0, 0, 0}, {3, 0, 0}, {0, 1, 0}};
+    own.MarkChanged();
+    Frame();
+    EXPECT_NEAR(entity()->worldBounds.max.x, 9, 1e-5f) << "the mesh rebuilt in place";
+    Destroy(part);
+    Frame();
+}
+
 TEST_F(RenderSceneTest, TheSceneLightSetsTheSunAndASecondOneIsRefusedAloud)
 {
     GameObject& sun = GameObject::Create("Sun");

@@ -172,6 +172,38 @@ TEST_F(SkinnedMeshRendererTest, ARendererDestroyedMidFrameLeavesNothingBehind)
     Frame();
 }
 
+// Each triangle its own sub-mesh: two entities, each with its range and
+// material, drawn with the one palette the bones were read into; going back
+// to one sub-mesh gives the second entity back.
+TEST_F(SkinnedMeshRendererTest, SubMeshesDrawWithTheirOwnMaterialsFromOnePalette)
+{
+    mesh.subMeshes = {{0, 3}, {3, 3}};
+    mesh.MarkChanged();
+    Material glow;
+    glow.shader = Shader::Unlit;
+    skin->materials = {Material{}, glow};
+    Frame();
+    const RenderWorld& world = RenderSystem::Get().world();
+    const RenderEntity* second = world.Get(skin->subMeshHandle(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(world.liveCount(), 2u);
+    EXPECT_EQ(RenderSystem::Get().drawList().size(), 2u);
+    EXPECT_EQ(Entity()->material.shader, Shader::Lit);
+    EXPECT_EQ(Entity()->firstIndex, 0u);
+    EXPECT_EQ(Entity()->indexCount, 3u);
+    EXPECT_EQ(second->material.shader, Shader::Unlit);
+    EXPECT_EQ(second->firstIndex, 3u);
+    EXPECT_EQ(second->indexCount, 3u);
+    EXPECT_EQ(world.palette(*second), Palette());
+
+    mesh.subMeshes.clear();
+    mesh.MarkChanged();
+    Frame();
+    EXPECT_EQ(world.liveCount(), 1u);
+    EXPECT_FALSE(world.IsAlive(skin->subMeshHandle(1)));
+    EXPECT_EQ(Entity()->indexCount, 0u) << "one range: all of it";
+}
+
 // Disabled, the renderer gives its entity and palette back; enabled again,
 // it draws as before, and a renderer with more bones than a draw takes says
 // so once and draws nothing.
