@@ -23,7 +23,16 @@ void AnimationWorld::Advance(float dt, float unscaledDt)
     // Animators enabled during the pass start next frame; those that leave
     // it leave a hole, closed below.
     const size_t n = animators_.size();
+    // A thousand animals' animators and bones lie all over memory: each
+    // animator's data is asked for in stages, a few animators ahead.
+    auto ahead = [&](size_t i, size_t distance) -> const Animator* {
+        return i + distance < n ? animators_[i + distance] : nullptr;
+    };
     for (size_t i = 0; i < n; ++i) {
+        if (const Animator* a = ahead(i, 4)) a->PrefetchObject();
+        if (const Animator* a = ahead(i, 3)) a->PrefetchArrays();
+        if (const Animator* a = ahead(i, 2)) a->PrefetchHandles();
+        if (const Animator* a = ahead(i, 1)) a->PrefetchBones();
         if (Animator* a = animators_[i])
             a->Tick(a->updateMode == AnimatorUpdateMode::UnscaledTime ? unscaledDt : dt);
     }

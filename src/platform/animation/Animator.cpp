@@ -162,6 +162,10 @@ void Animator::Bind()
     }
     pose_.resize(bindings_.size());
     fadePose_.resize(bindings_.size());
+    targets_.resize(bindings_.size());
+    records_.clear();
+    for (const Binding& b : bindings_)
+        records_.push_back(b.transform.record());
     bound_ = true;
 }
 
@@ -371,6 +375,20 @@ void Animator::SamplePose(int state, float time, std::vector<Pose>& pose) const
     }
 }
 
+namespace {
+
+// Exactly the same numbers (the usual comparisons allow a tolerance).
+bool Identical(const Vector3& a, const Vector3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+bool Identical(const Quaternion& a, const Quaternion& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+}  // namespace
+
 void Animator::WritePose()
 {
     if (bindings_.empty()) return;
@@ -386,15 +404,72 @@ void Animator::WritePose()
             pose_[i].scale = Vector3::LerpUnclamped(pose_[i].scale, fadePose_[i].scale, w);
         }
     }
-    // Only what some clip animates is written, so code (or physics) may own
-    // the rest of a bone: a rotation-only rig leaves positions alone.
     for (size_t i = 0; i < bindings_.size(); ++i) {
-        Transform* t = bindings_[i].transform.get();
+        targets_[i] = bindings_[i].transform.get();
+    }
+    // Only what some clip animates is written, so code (or physics) may own
+    // the rest of a bone: a rotation-only rig leaves positions alone. A value
+    // the bone already has is not written again, so a bone at rest (the
+    // bind pose of a bone this clip leaves alone, a finished clip's last
+    // pose) does not count as moved for those who watch it.
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        Transform* t = targets_[i];
         if (!t) continue;
         const uint8_t ch = bindings_[i].channels;
-        if (ch & AnimatorController::kPosition) t->setLocalPosition(pose_[i].position);
-        if (ch & AnimatorController::kRotation) t->setLocalRotation(pose_[i].rotation);
-        if (ch & AnimatorController::kScale) t->setLocalScale(pose_[i].scale);
+        const Pose& p = pose_[i];
+        if ((ch & AnimatorController::kPosition) && !Identical(t->localPosition(), p.position))
+            t->setLocalPosition(p.position);
+        if (ch & AnimatorController::kRotation) {
+            // What setLocalRotation would store, made here so it can be compared first.
+            const Quaternion q = p.rotation.normalized();
+            if (!Identical(t->localRotation(), q)) t->setLocalRotationNormalized(q);
+        }
+        if ((ch & AnimatorController::kScale) && !Identical(t->localScale(), p.scale))
+            t->setLocalScale(p.scale);
+    }
+}
+
+namespace {
+
+void PrefetchSpan(const void* data, size_t bytes, bool write)
+{
+    const char* p = static_cast<const char*>(data);
+    for (size_t at = 0; at < bytes; at += 64) {
+        if (write) {
+            __builtin_prefetch(p + at, 1);
+        } else {
+            __builtin_prefetch(p + at);
+        }
+    }
+}
+
+}  // namespace
+
+void Animator::PrefetchObject() const
+{
+    PrefetchSpan(this, sizeof(*this), false);
+}
+
+void Animator::PrefetchArrays() const
+{
+    if (!bound_) return;
+    PrefetchSpan(records_.data(), records_.size() * sizeof(records_[0]), false);
+    PrefetchSpan(bindings_.data(), bindings_.size() * sizeof(Binding), false);
+    PrefetchSpan(pose_.data(), pose_.size() * sizeof(Pose), true);
+}
+
+void Animator::PrefetchHandles() const
+{
+    if (!bound_) return;
+    for (const detail::LifeRecord* r : records_)
+        __builtin_prefetch(r);
+}
+
+void Animator::PrefetchBones() const
+{
+    if (!bound_) return;
+    for (const detail::LifeRecord* r : records_) {
+        if (r && r->target) static_cast<const Transform*>(r->target)->PrefetchLocals();
     }
 }
 

@@ -135,6 +135,14 @@ private:
 
     // One frame of `dt` seconds on this animator's clock (AnimationWorld).
     void Tick(float dt);
+    // What Tick will read, asked for a few animators ahead so that the loads
+    // of one animator overlap the work of another; each stage reads only what
+    // the one before asked for: the animator, its arrays, its bones' handles,
+    // its bones' transforms. The first reads nothing, not even the animator.
+    void PrefetchObject() const;
+    void PrefetchArrays() const;
+    void PrefetchHandles() const;
+    void PrefetchBones() const;
     void LoadNamedController();
     void ResetState();
     void Bind();
@@ -172,6 +180,10 @@ private:
     float fadeElapsed_ = 0, fadeDuration_ = 0;
     std::vector<Binding> bindings_;  // per bone path of the controller
     std::vector<Pose> pose_, fadePose_;
+    std::vector<Transform*> targets_;  // per binding, gathered by WritePose
+    // Per binding, its handle's life record: a dense copy of what the
+    // bindings hold, for the prefetches below.
+    std::vector<const detail::LifeRecord*> records_;
     std::vector<const AnimationClip::Event*> dueEvents_;  // reused; into clips the controller holds
     bool bound_ = false;
     bool registered_ = false;

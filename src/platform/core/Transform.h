@@ -46,6 +46,20 @@ public:
         localRotation_ = q.normalized();
         MarkChanged();
     }
+    // Asks the memory for what a write of the local values touches, ahead of
+    // a loop that writes many transforms (the animator's bones).
+    void PrefetchLocals() const
+    {
+        __builtin_prefetch(&localPosition_, 1);
+        __builtin_prefetch(&ownChanges_, 1);
+    }
+    // For a writer that made the rotation unit length itself (the animator,
+    // which compares before it writes): stored bit for bit as given.
+    void setLocalRotationNormalized(const Quaternion& unit)
+    {
+        localRotation_ = unit;
+        MarkChanged();
+    }
     void setLocalScale(const Vector3& v)
     {
         localScale_ = v;
@@ -107,11 +121,12 @@ private:
     Vector3 localPosition_ = Vector3::zero();
     Quaternion localRotation_ = Quaternion::identity();
     Vector3 localScale_ = Vector3::one();
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
     // Writes to this transform's own values; a descendant's count adds up its
     // ancestors' (wrapping arithmetic: readers only compare for equality).
+    // Beside the local values, so that a write touches as few cache lines as it can.
     uint32_t ownChanges_ = 0;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
 };
 
 }  // namespace sq

@@ -255,6 +255,9 @@ TEST_F(AnimatorTest, ClipSamplesBonesBetweenKeysAndCrossfadesDuringTransitions)
     EXPECT_TRUE(In(*m.animator, "Move")) << "the state being left stays current during the fade";
     const float moveX = 2.0f * (16 * kDt);  // Move's own clip has moved on by 16 frames
     EXPECT_NEAR(m.body->localPosition().x, Mathf::Lerp(moveX, 10.0f, 0.5f), 1e-3f);
+    // Move has turned the body 90 * 16/60 = 24 degrees; Away leaves the turn
+    // alone, so it fades back to the bind pose: half way, 12 degrees.
+    EXPECT_NEAR(Quaternion::Angle(m.body->localRotation(), Quaternion::Euler(0, 12, 0)), 0.0f, 0.05f);
     Step(16);
     EXPECT_FALSE(m.animator->IsInTransition(0));
     EXPECT_TRUE(In(*m.animator, "Away"));
@@ -592,6 +595,38 @@ TEST_F(AnimatorTest, AnyStateTransitionCutsIntoACrossfade)
 
 // After a ragdoll has thrown the bones about, Rebind puts back every part of
 // every bound bone, not only the parts some clip animates.
+// A bone whose pose does not change is not written again, so it does not
+// count as moved; a turn code gives it in between is still undone.
+TEST_F(AnimatorTest, ABoneAtRestIsNotWrittenAgainYetWhatCodeChangedIsUndone)
+{
+    auto turn = std::make_shared<AnimationClip>();
+    turn->BoneAt("Body").rotation = {{0, Quaternion::identity()}, {1, Quaternion::Euler(0, 90, 0)}};
+    turn->Finish();
+    auto c = std::make_shared<AnimatorController>("rest");
+    c->AddBool("Walk");
+    c->AddState("Idle", Hold({0, 1, 0}));  // the position only: the turn rests at its bind pose
+    c->AddState("Walk", turn);
+    c->AddTransition("Idle", "Walk", {{Mode::If, "Walk"}});
+    Model m = MakeModel(c);
+    const Quaternion bind = Quaternion::Euler(0, 30, 0);
+    m.body->setLocalRotation(bind);
+    Step(3);
+    const uint32_t resting = m.body->changeCount();
+    Step(10);
+    EXPECT_EQ(m.body->changeCount(), resting);
+
+    m.body->setLocalRotation(Quaternion::Euler(0, 0, 45));
+    Step(1);
+    EXPECT_EQ(m.body->localRotation(), bind);
+    EXPECT_EQ(m.body->localPosition(), Vector3(0, 1, 0));
+
+    m.animator->SetBool("Walk", true);
+    Step(2);
+    const uint32_t walking = m.body->changeCount();
+    Step(1);
+    EXPECT_NE(m.body->changeCount(), walking);
+}
+
 TEST_F(AnimatorTest, RebindRestoresTheWholeBindPose)
 {
     auto c = std::make_shared<AnimatorController>("ragdoll");

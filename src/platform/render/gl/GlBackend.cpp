@@ -19,13 +19,14 @@ namespace sq {
 
 namespace {
 
-// One vertex as the GPU reads it: 40 bytes.
+// One vertex as the GPU reads it: 36 bytes. A skinned mesh's bone indices
+// ride in a buffer of their own (a byte a vertex), so meshes without bones
+// keep their vertices as small as they were.
 struct GpuVertex {
     float position[3];
     float normal[3];
     uint8_t color[4];
     float uv[2];
-    uint8_t bone[4];  // the first: the bone a skinned vertex follows
 };
 
 // One instance: its model matrix and tint.
@@ -36,6 +37,7 @@ struct GpuInstance {
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint boneVbo = 0;  // skinned meshes only
     GLsizei indexCount = 0;
     uint32_t version = 0;
     size_t vertexCapacity = 0, indexCapacity = 0;
@@ -284,8 +286,6 @@ struct GlBackend::State {
             glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, color)));
             glEnableVertexAttribArray(3);
             glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
-            glEnableVertexAttribArray(9);
-            glVertexAttribPointer(9, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, bone)));
             glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
             for (int i = 0; i < 5; ++i) {
                 glEnableVertexAttribArray(static_cast<GLuint>(4 + i));
@@ -307,8 +307,15 @@ struct GlBackend::State {
             v.normal[0] = nn.x, v.normal[1] = nn.y, v.normal[2] = nn.z;
             v.color[0] = Byte(c.r), v.color[1] = Byte(c.g), v.color[2] = Byte(c.b), v.color[3] = Byte(c.a);
             v.uv[0] = t.x, v.uv[1] = t.y;
-            v.bone[0] = i < mesh.boneIndices.size() ? mesh.boneIndices[i] : 0;
-            v.bone[1] = v.bone[2] = v.bone[3] = 0;
+        }
+        if (mesh.boneIndices.size() == n && n > 0) {
+            if (!g.boneVbo) glGenBuffers(1, &g.boneVbo);
+            glBindBuffer(GL_ARRAY_BUFFER, g.boneVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n), mesh.boneIndices.data(), GL_DYNAMIC_DRAW);
+            glEnableVertexAttribArray(9);
+            glVertexAttribPointer(9, 1, GL_UNSIGNED_BYTE, GL_FALSE, 1, nullptr);
+        } else {
+            glDisableVertexAttribArray(9);
         }
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         // A mesh that changes every frame (a tube) was drawn last frame: new storage, no wait.
@@ -654,6 +661,7 @@ GlBackend::~GlBackend()
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ibo);
+        if (g.boneVbo) glDeleteBuffers(1, &g.boneVbo);
     }
     for (auto& [tex, g] : s_->textures) glDeleteTextures(1, &g.id);
     for (auto& [system, g] : s_->particleBuffers) {
@@ -703,6 +711,7 @@ void GlBackend::ReleaseMesh(const Mesh& mesh)
     glDeleteVertexArrays(1, &it->second.vao);
     glDeleteBuffers(1, &it->second.vbo);
     glDeleteBuffers(1, &it->second.ibo);
+    if (it->second.boneVbo) glDeleteBuffers(1, &it->second.boneVbo);
     s_->meshes.erase(it);
 }
 
