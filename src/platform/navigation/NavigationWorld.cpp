@@ -893,6 +893,7 @@ struct NavigationWorld::Impl {
 
     void PrefetchAhead(size_t i) const
     {
+        if (!crowd) return;
         const size_t n = agents.size();
         if (i + kAgentAhead < n) {
             const char* p = reinterpret_cast<const char*>(agents[i + kAgentAhead]);
@@ -994,6 +995,8 @@ void NavigationWorld::Advance(float dt, float /*unscaledDt*/)
         if (a->crowdIndex_ < 0) continue;
         w.Steer(*a);
     }
+    // A crowd that could not grow (no memory) is gone, its agents off the mesh.
+    if (!w.crowd) return;
     w.crowd->update(dt, nullptr);
     ++w.step;
     for (size_t i = 0; i < w.agents.size(); ++i) {
