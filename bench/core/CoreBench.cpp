@@ -136,5 +136,42 @@ void BM_DelayedCall(benchmark::State& state)
 }
 BENCHMARK(BM_DelayedCall)->Arg(10000)->ComputeStatistics("least", Least);
 
+// One frame's deferred destroys in a big scene: n objects in parents of five
+// (a parent and four parts, as an animal's merged parts hang under it), of
+// which one part in four per parent dies in the frame (n/5 destroys). The
+// per-item figure is one destroy. Building the scene is outside the
+// measurement.
+void BM_DestroyManyInBigScene(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kGroup = 5;
+    Time::fixedDeltaTime = 1e9f;
+    int64_t destroyed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Engine engine;
+            std::vector<GameObject*> doomed;
+            for (int i = 0; i < n / kGroup; ++i) {
+                GameObject& parent = GameObject::Create("parent");
+                for (int j = 1; j < kGroup; ++j) {
+                    GameObject& part = GameObject::Create("part", &parent.transform());
+                    if (j == 2) doomed.push_back(&part);
+                }
+            }
+            engine.Frame(kDelta);
+            for (GameObject* go : doomed)
+                Destroy(go);
+            state.ResumeTiming();
+            engine.Frame(kDelta);
+            state.PauseTiming();
+            destroyed = static_cast<int64_t>(doomed.size());
+        }
+        state.ResumeTiming();
+    }
+    PerItem(state, destroyed);
+}
+BENCHMARK(BM_DestroyManyInBigScene)->Arg(50000)->Unit(benchmark::kMillisecond)->ComputeStatistics("least", Least);
+
 }  // namespace
 }  // namespace sq

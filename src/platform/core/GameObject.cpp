@@ -39,7 +39,7 @@ GameObject& GameObject::Create(std::string name, Transform* parent)
     if (dyingParent) parent = nullptr;
     std::unique_ptr<GameObject> owned(new GameObject(std::move(name), scene));
     GameObject& go = *owned;
-    scene.objects_.push_back(std::move(owned));
+    scene.Add(std::move(owned));
 
     auto transform = std::make_unique<Transform>();
     transform->gameObject_ = &go;
@@ -132,7 +132,7 @@ std::vector<GameObject*> GameObject::AllObjects()
     std::vector<GameObject*> out;
     for (Scene* s : Engine::current().loadedScenes()) {
         for (const auto& go : s->objects()) {
-            if (!go->destroying_) out.push_back(go.get());
+            if (go && !go->destroying_) out.push_back(go.get());
         }
     }
     return out;
@@ -142,7 +142,7 @@ GameObject* GameObject::Find(std::string_view n)
 {
     for (Scene* s : Engine::current().loadedScenes()) {
         for (const auto& go : s->objects()) {
-            if (go->activeInHierarchy_ && !go->destroying_ && go->name == n) return go.get();
+            if (go && go->activeInHierarchy_ && !go->destroying_ && go->name == n) return go.get();
         }
     }
     return nullptr;
@@ -152,7 +152,7 @@ GameObject* GameObject::FindWithTag(std::string_view t)
 {
     for (Scene* s : Engine::current().loadedScenes()) {
         for (const auto& go : s->objects()) {
-            if (go->activeInHierarchy_ && !go->destroying_ && go->tag == t) return go.get();
+            if (go && go->activeInHierarchy_ && !go->destroying_ && go->tag == t) return go.get();
         }
     }
     return nullptr;
@@ -163,7 +163,7 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view t)
     std::vector<GameObject*> out;
     for (Scene* s : Engine::current().loadedScenes()) {
         for (const auto& go : s->objects()) {
-            if (go->activeInHierarchy_ && !go->destroying_ && go->tag == t) out.push_back(go.get());
+            if (go && go->activeInHierarchy_ && !go->destroying_ && go->tag == t) out.push_back(go.get());
         }
     }
     return out;

@@ -86,6 +86,7 @@ private:
     void RefreshActiveInHierarchy();
 
     Scene* scene_;
+    size_t sceneIndex_ = 0;  // its slot in scene_->objects_
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;

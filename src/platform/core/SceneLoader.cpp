@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <unordered_set>
 
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
@@ -19,21 +18,6 @@ void CollectSubtree(GameObject& go, std::vector<GameObject*>& out)
     out.push_back(&go);
     for (Transform* child : go.transform().children())
         CollectSubtree(child->gameObject(), out);
-}
-
-// Takes the objects of `doomed` out of `objects`, keeping the order of the rest.
-std::vector<std::unique_ptr<GameObject>> TakeObjects(std::vector<std::unique_ptr<GameObject>>& objects,
-                                                     const std::vector<GameObject*>& doomed)
-{
-    const std::unordered_set<GameObject*> set(doomed.begin(), doomed.end());
-    auto keep = std::stable_partition(objects.begin(), objects.end(),
-                                      [&](const std::unique_ptr<GameObject>& p) { return !set.count(p.get()); });
-    std::vector<std::unique_ptr<GameObject>> taken;
-    taken.reserve(static_cast<size_t>(objects.end() - keep));
-    for (auto it = keep; it != objects.end(); ++it)
-        taken.push_back(std::move(*it));
-    objects.erase(keep, objects.end());
-    return taken;
 }
 
 // Frees children before parents, so that no destructor finds a freed parent.
@@ -252,8 +236,9 @@ void SceneLoader::Destroy(GameObject& go)
     } else {
         scene.roots_.erase(std::remove(scene.roots_.begin(), scene.roots_.end(), &go), scene.roots_.end());
     }
-    std::vector<std::unique_ptr<GameObject>> owned = TakeObjects(scene.objects_, subtree);
+    std::vector<std::unique_ptr<GameObject>> owned = scene.Take(subtree);
     FreeBackwards(owned);
+    scene.CompactIfSparse();
 }
 
 void SceneLoader::DestroyScene(Scene& scene)
@@ -263,23 +248,30 @@ void SceneLoader::DestroyScene(Scene& scene)
     // immediate destroy of another object of the scene cannot free it
     // under the walk.
     std::vector<GameObject*> roots = scene.roots_;
-    for (auto& go : scene.objects_)
-        go->destroying_ = true;
+    for (auto& go : scene.objects_) {
+        if (go) go->destroying_ = true;
+    }
     for (GameObject* root : roots) {
         if (root->activeInHierarchy_) engine_.Deactivate(*root);
     }
     // Callbacks may create objects in this scene (an effect spawned by a
     // death): the list grows under the loop, so it is indexed afresh, and
-    // the newcomers are switched off and destroyed with the rest.
+    // the newcomers are switched off and destroyed with the rest. A newcomer
+    // destroyed or moved at once leaves an empty slot, which stays open until
+    // the walk is over.
+    ++scene.walks_;
     for (size_t at = 0; at < scene.objects_.size(); ++at) {
         GameObject* go = scene.objects_[at].get();
+        if (!go) continue;
         if (go->activeInHierarchy_) engine_.Deactivate(*go);
         go->destroying_ = true;
         RunOnDestroy(*go);
     }
+    --scene.walks_;
     AfterTeardown();
     scene.roots_.clear();
     FreeBackwards(scene.objects_);
+    scene.holes_ = 0;
     for (size_t s = 0; s < static_cast<size_t>(SubsystemSlot::Count); ++s) {
         if (Subsystem* sub = engine_.subsystem(static_cast<SubsystemSlot>(s))) sub->SceneUnloaded();
     }
@@ -303,10 +295,11 @@ void SceneLoader::Move(GameObject& root, Scene& to)
     }
     std::vector<GameObject*> subtree;
     CollectSubtree(root, subtree);
-    for (std::unique_ptr<GameObject>& go : TakeObjects(from.objects_, subtree)) {
+    for (std::unique_ptr<GameObject>& go : from.Take(subtree)) {
         go->scene_ = &to;
-        to.objects_.push_back(std::move(go));
+        to.Add(std::move(go));
     }
+    from.CompactIfSparse();
     from.roots_.erase(std::remove(from.roots_.begin(), from.roots_.end(), &root), from.roots_.end());
     to.roots_.push_back(&root);
 }

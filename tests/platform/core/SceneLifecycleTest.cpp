@@ -100,6 +100,12 @@ public:
     void Update() override { journal().push_back("Update " + gameObject().name); }
 };
 
+// Tells apart objects of the same name (addresses of freed objects come back).
+class Numbered : public Component {
+public:
+    int id = -1;
+};
+
 // An engine module whose load work takes three calls; each call is written
 // to the journal, with "done" if the load's operation already ended.
 class LoadWorker : public Subsystem {
@@ -147,6 +153,7 @@ protected:
         TypeRegistry::Register<LifecycleActor>();
         TypeRegistry::Register<JournalActor>();
         TypeRegistry::Register<PlayJournalActor>();
+        TypeRegistry::Register<Numbered>();
         JournalActor::journal().clear();
         SceneManager::SetBuildList({{"Old", "", [this] {
                                          if (buildOld) buildOld();
@@ -191,6 +198,63 @@ TEST_F(SceneLifecycleTest, ObjectsSpawnedByOnDestroyDuringTeardownDieWithTheScen
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Empty");
     EXPECT_TRUE(Names().empty());
     EXPECT_EQ(spawnedDestroys, 8 * 64);
+}
+
+TEST_F(SceneLifecycleTest, FindsKeepCreationOrderThroughManyDestroysInOneFrame)
+{
+    // Named by their number mod 3, so that a find by name has several
+    // candidates and must return the earliest survivor; 3 hangs under 1.
+    auto make = [](int id, Transform* parent = nullptr) {
+        GameObject& go = GameObject::Create("n" + std::to_string(id % 3), parent);
+        go.AddComponent<Numbered>().id = id;
+        return &go;
+    };
+    std::vector<GameObject*> made;
+    for (int id = 0; id < 12; ++id)
+        made.push_back(make(id, id == 3 ? &made[1]->transform() : nullptr));
+    auto alive = [] {
+        std::vector<int> ids;
+        for (Numbered* n : GameObject::FindObjectsOfType<Numbered>())
+            ids.push_back(n->id);
+        return ids;
+    };
+    auto idOf = [](GameObject* go) { return go ? go->GetComponent<Numbered>()->id : -1; };
+    engine.Frame(kDelta);
+
+    // Five of twelve (3 with its parent) in one frame.
+    for (int id : {4, 0, 2, 1})
+        Destroy(made[static_cast<size_t>(id)]);
+    engine.Frame(kDelta);
+    EXPECT_EQ(alive(), (std::vector<int>{5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(idOf(GameObject::Find("n0")), 6);
+    EXPECT_EQ(idOf(GameObject::Find("n1")), 7);
+    EXPECT_EQ(idOf(GameObject::Find("n2")), 5);
+    EXPECT_EQ(GameObject::FindObjectOfType<Numbered>()->id, 5);
+
+    // Two more, seven gone of twelve; then newcomers join the end.
+    Destroy(made[7]);
+    Destroy(made[6]);
+    engine.Frame(kDelta);
+    made.push_back(make(12));
+    made.push_back(make(13));
+    engine.Frame(kDelta);
+    EXPECT_EQ(alive(), (std::vector<int>{5, 8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(idOf(GameObject::Find("n1")), 10);
+    Destroy(made[9]);
+    engine.Frame(kDelta);
+    EXPECT_EQ(idOf(GameObject::Find("n0")), 12);
+
+    // A kept object moves to the other scene, searched after the active one.
+    DontDestroyOnLoad(*made[8]);
+    Destroy(made[5]);
+    engine.Frame(kDelta);
+    EXPECT_EQ(alive(), (std::vector<int>{10, 11, 12, 13, 8}));
+    EXPECT_EQ(idOf(GameObject::Find("n2")), 11);
+    Load(2);
+    EXPECT_EQ(alive(), (std::vector<int>{8}));
+    made.push_back(make(14));
+    EXPECT_EQ(alive(), (std::vector<int>{14, 8}));
+    EXPECT_EQ(idOf(GameObject::Find("n2")), 14);
 }
 
 TEST_F(SceneLifecycleTest, AnObjectCreatedUnderADyingParentBecomesARootAtItsPlace)
