@@ -127,6 +127,11 @@ struct ColliderRecord {
     CharacterController* controller = nullptr;
     uint32_t serial = 0;
     Mode mode = Mode::Unbuilt;
+    bool inWorld = false;
+    // The transform's change count when the pose was last read; not known
+    // until the first step after the collider was (re)built.
+    bool poseKnown = false;
+    uint32_t poseCount = 0;
     BodyRecord* body = nullptr;
     ColliderGeometry geometry;  // as built
     Vector3 scale;              // as built
@@ -141,39 +146,36 @@ struct ColliderRecord {
     btTransform inBody = btTransform::getIdentity();  // Child, Follower: frame in the body's frame
     Vector3 lastPosition;                             // Static, Controller: pose last pushed
     Quaternion lastRotation;
-    // The transform's change count when the pose was last read; not known
-    // until the first step after the collider was (re)built.
-    uint32_t poseCount = 0;
-    bool poseKnown = false;
-    bool inWorld = false;
 };
 
 struct BodyRecord {
+    // What every step reads, together at the front.
     Rigidbody* rb = nullptr;
-    uint32_t serial = 0;
     std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;
-    btEmptyShape emptyShape;
-    std::vector<ColliderRecord*> children;
-    std::vector<ColliderRecord*> followers;  // its Follower colliders, refreshed by RebuildStructure
-    btTransform offset = btTransform::getIdentity();  // centre-of-mass frame in the transform's frame
-    ProxyInfo info;
     bool rebuild = true;
     bool inWorld = false;
     bool parked = false;
-    int depth = 0;
+    bool poseKnown = false;
     // The transform's change count when the pose was last read or written.
     uint32_t poseCount = 0;
-    bool poseKnown = false;
-    // Filled by RebuildStructure to decide parking.
-    int shapes = 0;        // colliders it carries
-    bool holds = false;    // jointed to a simulated body
     // Settings as applied, to notice edits.
     float mass = 0, drag = 0, angularDrag = 0, sleepThreshold = 0;
     bool kinematic = false, useGravity = true;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
     Vector3 writtenPosition;  // transform pose as last written or taken
     Quaternion writtenRotation;
+    ProxyInfo info;
+
+    uint32_t serial = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape emptyShape;
+    std::vector<ColliderRecord*> children;
+    std::vector<ColliderRecord*> followers;  // its Follower colliders, refreshed by RebuildStructure
+    btTransform offset = btTransform::getIdentity();  // centre-of-mass frame in the transform's frame
+    int depth = 0;
+    // Filled by RebuildStructure to decide parking.
+    int shapes = 0;      // colliders it carries
+    bool holds = false;  // jointed to a simulated body
     Vector3 preStepVelocity;
 };
 

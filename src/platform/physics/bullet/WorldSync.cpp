@@ -37,6 +37,28 @@ bool AdjustTerrainContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w
     return false;
 }
 
+// A record, its component, the component's object and transform lie apart
+// in memory, and the step reads all four for each item of a list. Each is
+// asked for a few items ahead, once the one before it in that chain has had
+// time to arrive: the record's first `lines` cache lines 8 items ahead, the
+// component 4 ahead, its object's layer and its transform 2 ahead.
+template <class List, class ComponentOf>
+void PrefetchAhead(const List& list, size_t i, int lines, ComponentOf componentOf)
+{
+    const size_t n = list.size();
+    if (i + 8 < n) {
+        const char* record = reinterpret_cast<const char*>(&*list[i + 8]);
+        for (int line = 0; line < lines; ++line)
+            __builtin_prefetch(record + 64 * line);
+    }
+    if (i + 4 < n) __builtin_prefetch(componentOf(*list[i + 4]));
+    if (i + 2 < n) {
+        const Component& next = *componentOf(*list[i + 2]);
+        __builtin_prefetch(&next.gameObject().layer);
+        next.transform().PrefetchLocals();
+    }
+}
+
 }  // namespace
 
 PhysicsWorld::Impl::Impl()
@@ -101,8 +123,10 @@ void PhysicsWorld::Impl::EnsureBody(BodyRecord& b)
 
 void PhysicsWorld::Impl::SyncColliders()
 {
-    for (auto& owned : colliders) {
-        ColliderRecord& c = *owned;
+    const size_t n = colliders.size();
+    for (size_t i = 0; i < n; ++i) {
+        PrefetchAhead(colliders, i, 3, [](const ColliderRecord& c) { return c.collider; });
+        ColliderRecord& c = *colliders[i];
         if (c.mode == Mode::Unbuilt || c.rebuild) {
             c.poseKnown = false;
             structureDirty = true;
@@ -211,8 +235,10 @@ void PhysicsWorld::Impl::SyncBodies()
             if (b->body) ApplyGravity(*b);
         }
     }
-    for (BodyRecord* rec : live) {
-        BodyRecord& b = *rec;
+    const size_t n = live.size();
+    for (size_t i = 0; i < n; ++i) {
+        PrefetchAhead(live, i, 2, [](const BodyRecord& b) { return b.rb; });
+        BodyRecord& b = *live[i];
         ApplyBodySettings(b);
         GameObject& go = b.rb->gameObject();
         if (go.layer != b.info.layer) {
