@@ -166,6 +166,7 @@ void Animator::Bind()
     records_.clear();
     for (const Binding& b : bindings_)
         records_.push_back(b.transform.record());
+    targetsDestroyed_ = UINT64_MAX;
     bound_ = true;
 }
 
@@ -404,8 +405,12 @@ void Animator::WritePose()
             pose_[i].scale = Vector3::LerpUnclamped(pose_[i].scale, fadePose_[i].scale, w);
         }
     }
-    for (size_t i = 0; i < bindings_.size(); ++i) {
-        targets_[i] = bindings_[i].transform.get();
+    // A bone's handle is read again only after something was destroyed: until
+    // then the bones found last are all still there, and a thousand animals'
+    // handles need not be loaded each frame to learn it.
+    if (!TargetsCurrent()) {
+        for (size_t i = 0; i < bindings_.size(); ++i) targets_[i] = bindings_[i].transform.get();
+        targetsDestroyed_ = Object::destroyedCount();
     }
     // Only what some clip animates is written, so code (or physics) may own
     // the rest of a bone: a rotation-only rig leaves positions alone. A value
@@ -453,14 +458,18 @@ void Animator::PrefetchObject() const
 void Animator::PrefetchArrays() const
 {
     if (!bound_) return;
-    PrefetchSpan(records_.data(), records_.size() * sizeof(records_[0]), false);
+    if (TargetsCurrent()) {
+        PrefetchSpan(targets_.data(), targets_.size() * sizeof(targets_[0]), false);
+    } else {
+        PrefetchSpan(records_.data(), records_.size() * sizeof(records_[0]), false);
+    }
     PrefetchSpan(bindings_.data(), bindings_.size() * sizeof(Binding), false);
     PrefetchSpan(pose_.data(), pose_.size() * sizeof(Pose), true);
 }
 
 void Animator::PrefetchHandles() const
 {
-    if (!bound_) return;
+    if (!bound_ || TargetsCurrent()) return;
     for (const detail::LifeRecord* r : records_)
         __builtin_prefetch(r);
 }
@@ -468,6 +477,12 @@ void Animator::PrefetchHandles() const
 void Animator::PrefetchBones() const
 {
     if (!bound_) return;
+    if (TargetsCurrent()) {
+        for (const Transform* t : targets_) {
+            if (t) t->PrefetchLocals();
+        }
+        return;
+    }
     for (const detail::LifeRecord* r : records_) {
         if (r && r->target) static_cast<const Transform*>(r->target)->PrefetchLocals();
     }

@@ -181,6 +181,10 @@ private:
     std::vector<Binding> bindings_;  // per bone path of the controller
     std::vector<Pose> pose_, fadePose_;
     std::vector<Transform*> targets_;  // per binding, gathered by WritePose
+    // Object::destroyedCount() when targets_ was gathered: while it holds, no
+    // bone can have gone, and targets_ is what the handles would say.
+    uint64_t targetsDestroyed_ = UINT64_MAX;
+    bool TargetsCurrent() const { return targetsDestroyed_ == Object::destroyedCount(); }
     // Per binding, its handle's life record: a dense copy of what the
     // bindings hold, for the prefetches below.
     std::vector<const detail::LifeRecord*> records_;

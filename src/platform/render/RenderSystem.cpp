@@ -249,8 +249,16 @@ void RenderSystem::PrefetchSkinnedAhead(size_t i) const
         Prefetch(skinned_[i + 2]->bones.data());
         Prefetch(skinned_[i + 2]->parents_.data());
     }
+    if (i + 2 < count) Prefetch(skinned_[i + 2]->boneTargets_.data());
     if (i + 1 < count) {
-        for (const Ref<Transform>& bone : skinned_[i + 1]->bones) Prefetch(bone.record());
+        const SkinnedMeshRenderer& next = *skinned_[i + 1];
+        if (next.bonesDestroyed_ == Object::destroyedCount()) {
+            for (const SkinnedMeshRenderer::BoneTarget& bone : next.boneTargets_) {
+                if (bone.transform) bone.transform->PrefetchLocals();
+            }
+        } else {
+            for (const Ref<Transform>& bone : next.bones) Prefetch(bone.record());
+        }
     }
 }
 
@@ -297,7 +305,14 @@ void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
     if (r.parents_.size() != count) r.parents_.assign(count, kParentUnknown);
     // Gathered first, one step at a time: within a step no load waits for
     // another, so a dozen bones' misses overlap instead of following each other.
-    for (size_t i = 0; i < count; ++i) boneScratch_[i] = r.bones[i].get();
+    bool known = r.bonesDestroyed_ == Object::destroyedCount() && r.boneTargets_.size() == count;
+    for (size_t i = 0; known && i < count; ++i) known = r.boneTargets_[i].record == r.bones[i].record();
+    if (!known) {
+        r.boneTargets_.resize(count);
+        for (size_t i = 0; i < count; ++i) r.boneTargets_[i] = {r.bones[i].record(), r.bones[i].get()};
+        r.bonesDestroyed_ = Object::destroyedCount();
+    }
+    for (size_t i = 0; i < count; ++i) boneScratch_[i] = r.boneTargets_[i].transform;
     for (size_t i = 0; i < count; ++i) {
         const Transform* bone = boneScratch_[i];
         BoneLocal& local = boneLocalScratch_[i];

@@ -58,6 +58,16 @@ private:
     // Each bone's parent's place in `bones`, or -1; found on first use and
     // checked every frame against the bone's actual parent.
     std::vector<int16_t> parents_;
+    // Each bone's handle record and the transform it named, as read when
+    // Object::destroyedCount() was `bonesDestroyed_`: while nothing has been
+    // destroyed and a handle still names the same record, the transform is
+    // still the one found, with no load of the record to learn it.
+    struct BoneTarget {
+        const detail::LifeRecord* record = nullptr;
+        const Transform* transform = nullptr;
+    };
+    std::vector<BoneTarget> boneTargets_;
+    uint64_t bonesDestroyed_ = UINT64_MAX;
     bool warnedBones_ = false;
 };
 

@@ -159,6 +159,22 @@ TEST_F(SkinnedMeshRendererTest, ABoneDestroyedMidFrameHidesItsPartAndTheRestDraw
     EXPECT_EQ(RenderSystem::Get().drawList().size(), 1u);
 }
 
+// The bones are read through what was found last while nothing is destroyed:
+// a list pointed at other bones between frames is still followed.
+TEST_F(SkinnedMeshRendererTest, BonesPointedElsewhereAreFollowedNextFrame)
+{
+    Frame();
+    GameObject& other = GameObject::Create("Other");
+    other.transform().setPosition({5, 0, 10});
+    skin->bones[1] = Ref<Transform>(other.transform());
+    Frame();
+    // The lower triangle now hangs on "Other", unturned at (5, 0, 10): its bind
+    // pose R(y, -90) T(0, -1, -2) takes the corner (0, 1, 3) to (-1, 0, 0) on
+    // the bone, so it stands at (4, 0, 10).
+    ExpectNear(Palette()[1].MultiplyPoint({0, 1, 3}), {4, 0, 10}, "the far corner follows the new bone");
+    ExpectNear(Palette()[0].MultiplyPoint({1, 1, 0}), {1, 1, 10}, "the upper bone is unchanged");
+}
+
 TEST_F(SkinnedMeshRendererTest, ARendererDestroyedMidFrameLeavesNothingBehind)
 {
     Frame();
