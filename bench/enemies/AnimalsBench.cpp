@@ -32,6 +32,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/reflect/Resources.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "snake/SnakeController.h"
 
 namespace sq {
@@ -149,6 +150,8 @@ void AnimalsOnOneWorld(benchmark::State& state)
     const float radius = side * 0.3f;
     const float turn = 3.0f / radius;  // rad/s: the snake goes at 3 m/s, so the hunters keep up
     std::vector<AnimalAI*> animals = GameObject::FindObjectsOfType<AnimalAI>();
+    const std::vector<SkinnedMeshRenderer*> bodies = GameObject::FindObjectsOfType<SkinnedMeshRenderer>();
+    int seen = 0;
     for (auto _ : state) {
         t += kDelta;
         const auto start = std::chrono::steady_clock::now();
@@ -161,11 +164,13 @@ void AnimalsOnOneWorld(benchmark::State& state)
         for (size_t k = 0; k < FrameStepTimes::kCount; ++k)
             steps[k].push_back(engine.lastFrameSteps().seconds(static_cast<FrameStep>(k)) * 1000);
         for (const AnimalAI* ai : animals) chasing += ai->followPlayer && ai->playerInRange ? 1 : 0;
+        for (const SkinnedMeshRenderer* body : bodies) seen += body->isVisible() ? 1 : 0;
         state.ResumeTiming();
     }
     const double frameCount = std::max<double>(1, static_cast<double>(frames.size()));
     state.counters["chasing"] = static_cast<double>(chasing) / frameCount;
-
+    // Animals drawn (or casting a shadow into the view) in an average frame.
+    state.counters["seen"] = static_cast<double>(seen) / frameCount;
     std::nth_element(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(frames.size() / 2), frames.end());
     state.counters["median_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
     const FrameStep shown[] = {FrameStep::FixedSteps, FrameStep::Update, FrameStep::Animation, FrameStep::Render};
