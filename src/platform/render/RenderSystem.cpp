@@ -226,14 +226,15 @@ BoundingBox Widened(const BoundingBox& box)
     return out;
 }
 
-// The bones' change counts less the renderer's own: what moving the renderer
-// does not change, and any write to a bone under it does.
-uint32_t BoneChanges(const Transform* const* bones, size_t count, const Transform& self)
+// The bones' change counts less the renderer's own, summed: what moving the
+// renderer does not change, and any write to a bone under it does.
+template <class BoneAt>
+uint32_t BoneChanges(size_t count, const Transform& self, BoneAt bone)
 {
     const uint32_t own = self.changeCount();
     uint32_t sum = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (bones[i]) sum += bones[i]->changeCount() - own;
+        if (const Transform* t = bone(i)) sum += t->changeCount() - own;
     }
     return sum;
 }
@@ -285,6 +286,8 @@ void RenderSystem::PrefetchSkinnedAhead(size_t i) const
     if (i + 2 < count) Prefetch(skinned_[i + 2]->boneTargets_.data());
     if (i + 1 < count) {
         const SkinnedMeshRenderer& next = *skinned_[i + 1];
+        // Out of view with a poser, it will not read its bones.
+        if (next.carried_ && next.poser_ && !next.updateWhenOffscreen) return;
         if (next.bonesDestroyed_ == Object::destroyedCount()) {
             for (const SkinnedMeshRenderer::BoneTarget& bone : next.boneTargets_) {
                 if (bone.transform) bone.transform->PrefetchLocals();
@@ -302,19 +305,19 @@ bool RenderSystem::StaysOutOfView(SkinnedMeshRenderer& r, RenderEntity& e)
 {
     if (!r.carried_ || r.updateWhenOffscreen || !cull_.valid) return false;
     const Mesh* mesh = r.sharedMesh.get();
-    if (!mesh || e.mesh != mesh || e.meshVersion != mesh->version()) return false;
+    if (!mesh || e.mesh != mesh || e.meshVersion != mesh->version() || e.castShadows != r.castShadows) return false;
     const size_t count = r.bones.size();
     if (r.bonesDestroyed_ != Object::destroyedCount() || r.boneTargets_.size() != count) return false;
     for (size_t i = 0; i < count; ++i) {
         if (r.boneTargets_[i].record != r.bones[i].record()) return false;
     }
     const Transform& self = r.transform();
-    const uint32_t own = self.changeCount();
-    uint32_t changes = 0;
-    for (const SkinnedMeshRenderer::BoneTarget& bone : r.boneTargets_) {
-        if (bone.transform) changes += bone.transform->changeCount() - own;
-    }
-    if (changes != r.boneChanges_) return false;
+    // A poser is the one that moves these bones while they are unseen; only
+    // bones nobody vouches for are watched (their counts cost a walk up the
+    // parents of each bone, a miss at every step).
+    if (!r.poser_ &&
+        BoneChanges(count, self, [&](size_t i) { return r.boneTargets_[i].transform; }) != r.boneChanges_)
+        return false;
     const BoundingBox carried = r.localBounds_.Transformed(WorldMatrixByWalk(self));
     if (Seen(Widened(carried), r.castShadows)) return false;
     e.worldBounds = carried;
@@ -448,7 +451,7 @@ void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
             local.Encapsulate(box.max);
         }
         r.localBounds_ = local;
-        r.boneChanges_ = BoneChanges(boneScratch_.data(), count, *self);
+        r.boneChanges_ = BoneChanges(count, *self, [&](size_t i) { return boneScratch_[i]; });
         r.carried_ = true;
     }
     for (size_t k = 0; k < r.subHandles_.size(); ++k) {

@@ -29,7 +29,8 @@ class Transform;
 // and moves it with its own transform, so an animal walking into view is
 // found again and placed from its bones that same frame. That holds while its
 // bones stay put under it; a bone written while unseen (code, physics) is
-// noticed by its change count and the renderer is placed as usual. Set
+// noticed by its change count and the renderer is placed as usual, unless a
+// bone poser vouches for the bones (see BonePoser). Set
 // `updateWhenOffscreen` where the bones leave the renderer's object behind (a
 // thrown ragdoll) or where its palette is read unseen. With no view at all
 // (headless tools that draw nothing) nothing is culled.
@@ -42,7 +43,9 @@ public:
     // animator culling its updates). The render system calls it the moment
     // the renderer comes into view, before its bones are read, so the first
     // frame seen shows the pose of the current time and not the one it had
-    // when it went out of view.
+    // when it went out of view. While a poser holds the renderer, nothing
+    // else is taken to move its bones unseen (what does, as a thrown ragdoll,
+    // sets updateWhenOffscreen); bones without one are watched.
     class BonePoser {
     public:
         virtual void PoseBonesForView() = 0;
