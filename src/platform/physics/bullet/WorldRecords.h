@@ -31,6 +31,10 @@
 // - `live`, `parked` and `builtJoints` are as of the last RebuildStructure;
 //   whatever could make them stale (a record added or removed) sets
 //   `structureDirty`, and the step then walks the full lists instead.
+// - `colliderEntries` lists `colliders` in the same order unless
+//   `colliderEntriesStale`, which joining and leaving set.
+// - A body's settings are applied before RebuildStructure, in WatchBodies:
+//   they touch no broadphase, and a body rebuilt there applies them afresh.
 
 #include <cstdint>
 #include <memory>
@@ -55,6 +59,7 @@ namespace sq {
 class CharacterController;
 class CharacterJoint;
 class GameObject;
+class Transform;
 
 namespace detail {
 
@@ -179,6 +184,25 @@ struct BodyRecord {
     Vector3 preStepVelocity;
 };
 
+// A body in the world or a collider as a step visits them: the record beside
+// the component, its object, its transform (and the Bullet body), so that a
+// step can ask for all of them a few entries ahead at once. Reached through
+// the record, each of those loads waited for the one before it.
+struct LiveBody {
+    BodyRecord* record = nullptr;
+    Rigidbody* rb = nullptr;
+    GameObject* gameObject = nullptr;
+    const Transform* transform = nullptr;
+    btRigidBody* body = nullptr;
+};
+
+struct ColliderEntry {
+    ColliderRecord* record = nullptr;
+    Collider* collider = nullptr;
+    GameObject* gameObject = nullptr;
+    const Transform* transform = nullptr;
+};
+
 struct JointRecord {
     CharacterJoint* joint = nullptr;
     uint32_t serial = 0;
@@ -265,9 +289,11 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<std::unique_ptr<JointRecord>> joints;
     std::vector<BodyRecord*> writeOrder;        // dynamic bodies, parents before children
-    std::vector<BodyRecord*> live;              // bodies in the Bullet world
+    std::vector<LiveBody> live;                 // bodies in the Bullet world
     std::vector<std::pair<const Rigidbody*, BodyRecord*>> parked;  // parked bodies, watched for their flag
     std::vector<JointRecord*> builtJoints;      // joints with a constraint
+    std::vector<ColliderEntry> colliderEntries;  // `colliders` as SyncColliders visits them
+    bool colliderEntriesStale = true;            // a collider joined or left since they were listed
     std::vector<PhysicsEvents::Touch> touches;  // found in the last step, kept for their capacity
     std::vector<PhysicsEvents::Contact> contacts;
     uint32_t nextSerial = 1;
@@ -281,6 +307,7 @@ struct PhysicsWorld::Impl {
     void Prepare();
     void PrepareQueries();
     void EnsureBody(BodyRecord& b);
+    void ListColliders();
     void SyncColliders();
     void SyncJoints();
     void WatchBodies();
