@@ -36,6 +36,7 @@
 // - A body's settings are applied before RebuildStructure, in WatchBodies:
 //   they touch no broadphase, and a body rebuilt there applies them afresh.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -84,6 +85,20 @@ constexpr float kMaxSwitchAngularSpeed = 30.0f;  // rad/s
 // gives it multiplies by 1 / (1 + drag dt) per step.
 float DampingFor(float drag, float dt);
 
+// The cache lines from `first` to `last`, both included.
+inline void PrefetchSpan(const void* first, const void* last)
+{
+    const auto line = [](const void* p) { return reinterpret_cast<uintptr_t>(p) & ~uintptr_t{63}; };
+    for (uintptr_t p = line(first); p <= line(last); p += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(p));
+}
+
+template <class T>
+void PrefetchWhole(const T* object)
+{
+    PrefetchSpan(object, reinterpret_cast<const char*>(object) + sizeof(T) - 1);
+}
+
 // Our code refreshes an object's box whenever it moves one, and after each
 // step for the bodies the step moved; Bullet's own pass over every object at
 // the start of a step would only do it again.
@@ -97,6 +112,22 @@ public:
         if (m_dispatcher1) {
             m_dispatcher1->dispatchAllCollisionPairs(m_broadphasePairCache->getOverlappingPairCache(),
                                                      getDispatchInfo(), m_dispatcher1);
+        }
+    }
+
+    // Bullet's own pass walks every object of the world for its kinematic
+    // bodies and waits on each in turn: a level's animals lie all over
+    // memory. This one walks the bodies, each asked for a few ahead, and
+    // saves the same ones the same way; a save reads and writes only its own
+    // body, so the order of the walk changes nothing.
+    void saveKinematicState(btScalar timeStep) override
+    {
+        const int n = m_nonStaticRigidBodies.size();
+        for (int i = 0; i < n; ++i) {
+            if (i + 4 < n) PrefetchWhole(m_nonStaticRigidBodies[i + 4]);
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
         }
     }
 };

@@ -43,13 +43,6 @@ bool AdjustTerrainContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w
 // for this many entries ahead, which is time enough for them to arrive.
 constexpr size_t kAhead = 6;
 
-// The cache lines from `first` to `last`, both included.
-inline void PrefetchSpan(const void* first, const void* last)
-{
-    const auto line = [](const void* p) { return reinterpret_cast<uintptr_t>(p) & ~uintptr_t{63}; };
-    for (uintptr_t p = line(first); p <= line(last); p += 64)
-        __builtin_prefetch(reinterpret_cast<const void*>(p));
-}
 
 }  // namespace
 
@@ -270,8 +263,20 @@ void PhysicsWorld::Impl::SyncBodies()
             PrefetchSpan(record, record + 2 * 64 - 1);
             __builtin_prefetch(&next.gameObject->layer);
             next.transform->PrefetchLocals();
-            // Its pose, written when it moved, is at the front of Bullet's object.
-            PrefetchSpan(next.body, reinterpret_cast<const char*>(next.body) + 80 - 1);
+            // Its pose is written when it moved, and its shape and broadphase
+            // entry are found through it; the save before the step reads it again.
+            PrefetchWhole(next.body);
+        }
+        // A moved body's box comes from its shape and goes into its broadphase
+        // entry and that entry's tree leaf, each found through the one before.
+        if (i + 3 < n) {
+            const btRigidBody& next = *live[i + 3].body;
+            PrefetchSpan(next.getCollisionShape(), reinterpret_cast<const char*>(next.getCollisionShape()) + 127);
+            __builtin_prefetch(next.getBroadphaseHandle());
+        }
+        if (i + 1 < n) {
+            if (const auto* proxy = static_cast<const btDbvtProxy*>(live[i + 1].body->getBroadphaseHandle()))
+                __builtin_prefetch(proxy->leaf);
         }
         const LiveBody& e = live[i];
         BodyRecord& b = *e.record;
