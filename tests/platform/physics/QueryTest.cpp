@@ -121,6 +121,37 @@ TEST_F(QueryTest, TerrainFollowsItsSharedHeightField)
     EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
 }
 
+// Colliders joining and leaving a world that has been stepping: one that
+// joins is found where it is moved to, one that leaves is found no more,
+// and the one beside them is found all along.
+TEST_F(QueryTest, CollidersJoiningAndLeavingARunningWorldAreFollowed)
+{
+    MakeBox("Post", {0, 0, 0}, {1, 1, 1});
+    Frames(engine, 3);
+    auto hitAt = [](float x) {
+        RaycastHit hit;
+        return Physics::Raycast({x, 10, 0}, {0, -1, 0}, hit, 20.0f) ? hit.collider->gameObject().name
+                                                                   : std::string("none");
+    };
+    GameObject& crate = MakeBox("Crate", {5, 0, 0}, {1, 1, 1});
+    engine.Frame(kFrame);
+    EXPECT_EQ(hitAt(5), "Crate");
+    crate.transform().setPosition({8, 0, 0});
+    engine.Frame(kFrame);
+    EXPECT_EQ(hitAt(5), "none");
+    EXPECT_EQ(hitAt(8), "Crate");
+    Destroy(crate);
+    engine.Frame(kFrame);
+    EXPECT_EQ(hitAt(8), "none");
+    GameObject& rock = MakeBox("Rock", {-4, 0, 0}, {1, 1, 1});
+    engine.Frame(kFrame);
+    rock.transform().setPosition({-6, 0, 0});
+    engine.Frame(kFrame);
+    EXPECT_EQ(hitAt(-6), "Rock");
+    EXPECT_EQ(hitAt(-4), "none");
+    EXPECT_EQ(hitAt(0), "Post");
+}
+
 TEST_F(QueryTest, OverlapSphereFindsWhatItTouchesInJoiningOrder)
 {
     GameObject& far = MakeBox("Far", {10, 0, 0}, {1, 1, 1});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "PhysicsTestKit.h"
@@ -8,6 +9,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/physics/TerrainCollider.h"
 
@@ -188,6 +190,58 @@ TEST_F(RigidbodyTest, KinematicTurnedDynamicKeepsItsRealMotionNotItsTeleport)
         EXPECT_LT(rb.velocity().magnitude(), c.carry + 1.0f);
         Destroy(bone);
         engine.Frame(kFrame);
+    }
+}
+
+// Fields written between steps, as game code and the console write them,
+// count from the next step on. Each step a body keeps 1/(1 + drag dt) of its
+// velocity, then gains (force / mass + gravity) dt: with gravity 10 and
+// dt 0.02 that is 0.2 m/s a step, and drag 5 keeps 1/1.1.
+TEST_F(RigidbodyTest, SettingsWrittenBetweenStepsCountFromTheNextStep)
+{
+    PhysicsWorld::Get().SetGravity({0, -10, 0});
+    GameObject& ball = GameObject::Create("Ball");
+    ball.transform().setPosition({0, 50, 0});
+    ball.AddComponent<SphereCollider>().radius = 0.5f;
+    Rigidbody& rb = ball.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.angularDrag = 0;
+    const float step = Time::fixedDeltaTime;
+    ASSERT_FLOAT_EQ(step, 0.02f);
+    engine.Frame(step);
+    ASSERT_EQ(rb.velocity(), Vector3::zero());
+
+    struct Edit {
+        const char* what;
+        std::function<void()> write;
+        Vector3 velocity;  // after the next step
+    };
+    const Edit edits[] = {
+        {"gravity on", [&] { rb.useGravity = true; }, {0, -0.2f, 0}},
+        {"drag 5", [&] { rb.drag = 5; }, {0, -0.2f / 1.1f - 0.2f, 0}},
+        {"mass 4, gravity off, 8 N along x",
+         [&] {
+             rb.mass = 4;
+             rb.useGravity = false;
+             rb.AddForce({8, 0, 0});
+         },
+         {8.0f / 4 * 0.02f, (-0.2f / 1.1f - 0.2f) / 1.1f, 0}},
+        {"mass 1, gravity on, the world's turned to -z",
+         [&] {
+             rb.mass = 1;
+             rb.useGravity = true;
+             PhysicsWorld::Get().SetGravity({0, 0, -10});
+         },
+         {0.04f / 1.1f, (-0.2f / 1.1f - 0.2f) / 1.1f / 1.1f, -0.2f}},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        e.write();
+        engine.Frame(step);
+        const Vector3 v = rb.velocity();
+        EXPECT_NEAR(v.x, e.velocity.x, 1e-4f);
+        EXPECT_NEAR(v.y, e.velocity.y, 1e-4f);
+        EXPECT_NEAR(v.z, e.velocity.z, 1e-4f);
     }
 }
 

@@ -162,6 +162,7 @@ void PhysicsWorld::Add(Collider& collider)
     rec->serial = impl_->nextSerial++;
     collider.record_ = rec.get();
     impl_->colliders.push_back(std::move(rec));
+    impl_->colliderEntriesStale = true;
     impl_->structureDirty = true;
 }
 
@@ -183,6 +184,7 @@ void PhysicsWorld::Remove(Collider& collider)
         owned = std::move(*it);
         m.colliders.erase(it);
     }
+    m.colliderEntriesStale = true;
     m.structureDirty = true;
     // Last, since the objects it tells may do anything, this world included.
     // Inside a teardown walk (the object deactivating or dying) the news

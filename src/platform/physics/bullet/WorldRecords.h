@@ -31,7 +31,12 @@
 // - `live`, `parked` and `builtJoints` are as of the last RebuildStructure;
 //   whatever could make them stale (a record added or removed) sets
 //   `structureDirty`, and the step then walks the full lists instead.
+// - `colliderEntries` lists `colliders` in the same order unless
+//   `colliderEntriesStale`, which joining and leaving set.
+// - A body's settings are applied before RebuildStructure, in WatchBodies:
+//   they touch no broadphase, and a body rebuilt there applies them afresh.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -55,6 +60,7 @@ namespace sq {
 class CharacterController;
 class CharacterJoint;
 class GameObject;
+class Transform;
 
 namespace detail {
 
@@ -79,6 +85,20 @@ constexpr float kMaxSwitchAngularSpeed = 30.0f;  // rad/s
 // gives it multiplies by 1 / (1 + drag dt) per step.
 float DampingFor(float drag, float dt);
 
+// The cache lines from `first` to `last`, both included.
+inline void PrefetchSpan(const void* first, const void* last)
+{
+    const auto line = [](const void* p) { return reinterpret_cast<uintptr_t>(p) & ~uintptr_t{63}; };
+    for (uintptr_t p = line(first); p <= line(last); p += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(p));
+}
+
+template <class T>
+void PrefetchWhole(const T* object)
+{
+    PrefetchSpan(object, reinterpret_cast<const char*>(object) + sizeof(T) - 1);
+}
+
 // Our code refreshes an object's box whenever it moves one, and after each
 // step for the bodies the step moved; Bullet's own pass over every object at
 // the start of a step would only do it again.
@@ -92,6 +112,22 @@ public:
         if (m_dispatcher1) {
             m_dispatcher1->dispatchAllCollisionPairs(m_broadphasePairCache->getOverlappingPairCache(),
                                                      getDispatchInfo(), m_dispatcher1);
+        }
+    }
+
+    // Bullet's own pass walks every object of the world for its kinematic
+    // bodies and waits on each in turn: a level's animals lie all over
+    // memory. This one walks the bodies, each asked for a few ahead, and
+    // saves the same ones the same way; a save reads and writes only its own
+    // body, so the order of the walk changes nothing.
+    void saveKinematicState(btScalar timeStep) override
+    {
+        const int n = m_nonStaticRigidBodies.size();
+        for (int i = 0; i < n; ++i) {
+            if (i + 4 < n) PrefetchWhole(m_nonStaticRigidBodies[i + 4]);
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
         }
     }
 };
@@ -177,6 +213,25 @@ struct BodyRecord {
     int shapes = 0;      // colliders it carries
     bool holds = false;  // jointed to a simulated body
     Vector3 preStepVelocity;
+};
+
+// A body in the world or a collider as a step visits them: the record beside
+// the component, its object, its transform (and the Bullet body), so that a
+// step can ask for all of them a few entries ahead at once. Reached through
+// the record, each of those loads waited for the one before it.
+struct LiveBody {
+    BodyRecord* record = nullptr;
+    Rigidbody* rb = nullptr;
+    GameObject* gameObject = nullptr;
+    const Transform* transform = nullptr;
+    btRigidBody* body = nullptr;
+};
+
+struct ColliderEntry {
+    ColliderRecord* record = nullptr;
+    Collider* collider = nullptr;
+    GameObject* gameObject = nullptr;
+    const Transform* transform = nullptr;
 };
 
 struct JointRecord {
@@ -265,9 +320,11 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<std::unique_ptr<JointRecord>> joints;
     std::vector<BodyRecord*> writeOrder;        // dynamic bodies, parents before children
-    std::vector<BodyRecord*> live;              // bodies in the Bullet world
+    std::vector<LiveBody> live;                 // bodies in the Bullet world
     std::vector<std::pair<const Rigidbody*, BodyRecord*>> parked;  // parked bodies, watched for their flag
     std::vector<JointRecord*> builtJoints;      // joints with a constraint
+    std::vector<ColliderEntry> colliderEntries;  // `colliders` as SyncColliders visits them
+    bool colliderEntriesStale = true;            // a collider joined or left since they were listed
     std::vector<PhysicsEvents::Touch> touches;  // found in the last step, kept for their capacity
     std::vector<PhysicsEvents::Contact> contacts;
     uint32_t nextSerial = 1;
@@ -281,6 +338,7 @@ struct PhysicsWorld::Impl {
     void Prepare();
     void PrepareQueries();
     void EnsureBody(BodyRecord& b);
+    void ListColliders();
     void SyncColliders();
     void SyncJoints();
     void WatchBodies();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,27 +38,11 @@ bool AdjustTerrainContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w
     return false;
 }
 
-// A record, its component, the component's object and transform lie apart
-// in memory, and the step reads all four for each item of a list. Each is
-// asked for a few items ahead, once the one before it in that chain has had
-// time to arrive: the record's first `lines` cache lines 8 items ahead, the
-// component 4 ahead, its object's layer and its transform 2 ahead.
-template <class List, class ComponentOf>
-void PrefetchAhead(const List& list, size_t i, int lines, ComponentOf componentOf)
-{
-    const size_t n = list.size();
-    if (i + 8 < n) {
-        const char* record = reinterpret_cast<const char*>(&*list[i + 8]);
-        for (int line = 0; line < lines; ++line)
-            __builtin_prefetch(record + 64 * line);
-    }
-    if (i + 4 < n) __builtin_prefetch(componentOf(*list[i + 4]));
-    if (i + 2 < n) {
-        const Component& next = *componentOf(*list[i + 2]);
-        __builtin_prefetch(&next.gameObject().layer);
-        next.transform().PrefetchLocals();
-    }
-}
+// A step visits entries in order and reads the record, component, object
+// and transform each points to, which lie anywhere in memory. They are asked
+// for this many entries ahead, which is time enough for them to arrive.
+constexpr size_t kAhead = 6;
+
 
 }  // namespace
 
@@ -121,39 +106,57 @@ void PhysicsWorld::Impl::EnsureBody(BodyRecord& b)
     if (b.body) ApplyBodySettings(b);
 }
 
+void PhysicsWorld::Impl::ListColliders()
+{
+    colliderEntriesStale = false;
+    colliderEntries.clear();
+    for (auto& c : colliders)
+        colliderEntries.push_back({c.get(), c->collider, &c->collider->gameObject(), &c->collider->transform()});
+}
+
 void PhysicsWorld::Impl::SyncColliders()
 {
-    const size_t n = colliders.size();
+    if (colliderEntriesStale) ListColliders();
+    const size_t n = colliderEntries.size();
     for (size_t i = 0; i < n; ++i) {
-        PrefetchAhead(colliders, i, 3, [](const ColliderRecord& c) { return c.collider; });
-        ColliderRecord& c = *colliders[i];
+        if (i + kAhead < n) {
+            const ColliderEntry& next = colliderEntries[i + kAhead];
+            const char* record = reinterpret_cast<const char*>(next.record);
+            PrefetchSpan(record, record + 3 * 64 - 1);
+            // Its vtable, and its own fields after its base (a shape's size, a mesh's lists).
+            const char* component = reinterpret_cast<const char*>(next.collider);
+            PrefetchSpan(component, component + 2 * 64 - 1);
+            __builtin_prefetch(&next.gameObject->layer);
+            next.transform->PrefetchLocals();
+        }
+        const ColliderEntry& e = colliderEntries[i];
+        ColliderRecord& c = *e.record;
         if (c.mode == Mode::Unbuilt || c.rebuild) {
             c.poseKnown = false;
             structureDirty = true;
             continue;
         }
-        const bool trigger = !c.controller && c.collider->isTrigger;
-        if (trigger != c.trigger || !(c.collider->geometry() == c.geometry)) {
+        const bool trigger = !c.controller && e.collider->isTrigger;
+        if (trigger != c.trigger || !(e.collider->geometry() == c.geometry)) {
             c.rebuild = true;
             c.poseKnown = false;
             structureDirty = true;
             continue;
         }
-        if (c.object && c.collider->gameObject().layer != c.info.layer) {
-            c.info.layer = c.collider->gameObject().layer;
+        if (c.object && e.gameObject->layer != c.info.layer) {
+            c.info.layer = e.gameObject->layer;
             if (c.inWorld) world.refreshBroadphaseProxy(c.object.get());
         }
         // The pose only when the transform says it changed: a standing prop
         // costs a look at a counter, not a walk up its parents.
-        const uint32_t count = c.collider->transform().changeCount();
+        const uint32_t count = e.transform->changeCount();
         if (c.poseKnown && count == c.poseCount) continue;
         c.poseKnown = true;
         c.poseCount = count;
         // A body's part moves with its body: of its pose only the scale is ours to check.
         const bool placed = c.mode == Mode::Static || c.mode == Mode::Controller;
-        const ShapePose p = placed ? c.collider->pose()
-                                   : ShapePose{Vector3::zero(), Quaternion::identity(),
-                                               c.collider->transform().lossyScale()};
+        const ShapePose p = placed ? e.collider->pose()
+                                   : ShapePose{Vector3::zero(), Quaternion::identity(), e.transform->lossyScale()};
         if (!(p.scale == c.scale)) {
             c.rebuild = true;
             c.poseKnown = false;
@@ -194,18 +197,42 @@ void PhysicsWorld::Impl::SyncJoints()
 
 void PhysicsWorld::Impl::WatchBodies()
 {
+    // Before the settings below: a body's gravity force is taken from its mass.
+    if (!(settings.gravity == appliedGravity)) {
+        appliedGravity = settings.gravity;
+        world.setGravity(Bt(appliedGravity));
+        for (auto& b : bodies) {
+            if (b->body) ApplyGravity(*b);
+        }
+    }
     auto flag = [&](BodyRecord& b) {
         b.rebuild = true;
         structureDirty = true;
     };
     if (structureDirty) {
         for (auto& b : bodies) {
-            if (b->rebuild || b->rb->isKinematic != b->kinematic) flag(*b);
+            if (b->rebuild || b->rb->isKinematic != b->kinematic) {
+                flag(*b);
+            } else if (b->inWorld) {
+                ApplyBodySettings(*b);
+            }
         }
         return;
     }
-    for (BodyRecord* b : live) {
-        if (b->rb->isKinematic != b->kinematic) flag(*b);
+    const size_t n = live.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const LiveBody& next = live[i + kAhead];
+            PrefetchSpan(&next.rb->mass, &next.rb->sleepThreshold);
+            const char* record = reinterpret_cast<const char*>(next.record);
+            PrefetchSpan(record, record + 64 - 1);
+        }
+        const LiveBody& e = live[i];
+        if (e.rb->isKinematic != e.record->kinematic) {
+            flag(*e.record);
+        } else {
+            ApplyBodySettings(*e.record);
+        }
     }
     // All a parked body can do that matters is turn dynamic.
     for (const auto& [rb, b] : parked) {
@@ -228,25 +255,38 @@ void PhysicsWorld::Impl::BecomeMovingTrigger(ColliderRecord& c)
 
 void PhysicsWorld::Impl::SyncBodies()
 {
-    if (!(settings.gravity == appliedGravity)) {
-        appliedGravity = settings.gravity;
-        world.setGravity(Bt(appliedGravity));
-        for (auto& b : bodies) {
-            if (b->body) ApplyGravity(*b);
-        }
-    }
     const size_t n = live.size();
     for (size_t i = 0; i < n; ++i) {
-        PrefetchAhead(live, i, 2, [](const BodyRecord& b) { return b.rb; });
-        BodyRecord& b = *live[i];
-        ApplyBodySettings(b);
-        GameObject& go = b.rb->gameObject();
+        if (i + kAhead < n) {
+            const LiveBody& next = live[i + kAhead];
+            const char* record = reinterpret_cast<const char*>(next.record);
+            PrefetchSpan(record, record + 2 * 64 - 1);
+            __builtin_prefetch(&next.gameObject->layer);
+            next.transform->PrefetchLocals();
+            // Its pose is written when it moved, and its shape and broadphase
+            // entry are found through it; the save before the step reads it again.
+            PrefetchWhole(next.body);
+        }
+        // A moved body's box comes from its shape and goes into its broadphase
+        // entry and that entry's tree leaf, each found through the one before.
+        if (i + 3 < n) {
+            const btRigidBody& next = *live[i + 3].body;
+            PrefetchSpan(next.getCollisionShape(), reinterpret_cast<const char*>(next.getCollisionShape()) + 127);
+            __builtin_prefetch(next.getBroadphaseHandle());
+        }
+        if (i + 1 < n) {
+            if (const auto* proxy = static_cast<const btDbvtProxy*>(live[i + 1].body->getBroadphaseHandle()))
+                __builtin_prefetch(proxy->leaf);
+        }
+        const LiveBody& e = live[i];
+        BodyRecord& b = *e.record;
+        GameObject& go = *e.gameObject;
         if (go.layer != b.info.layer) {
             b.info.layer = go.layer;
-            world.refreshBroadphaseProxy(b.body.get());
+            world.refreshBroadphaseProxy(e.body);
         }
         // The pose only when the transform says it changed.
-        const Transform& t = go.transform();
+        const Transform& t = *e.transform;
         const uint32_t count = t.changeCount();
         if (b.poseKnown && count == b.poseCount) continue;
         b.poseKnown = true;
@@ -259,25 +299,25 @@ void PhysicsWorld::Impl::SyncBodies()
                 // Only the pose: Bullet takes the kinematic velocity from the
                 // change since the last step, so the body pushes what it meets.
                 const btTransform target = Bt(tp, tq) * b.offset;
-                b.body->setWorldTransform(target);
+                e.body->setWorldTransform(target);
                 if (Vector3::Distance(tp, b.writtenPosition) > kKinematicTeleportSpeed * stepLength) {
                     // A jump: no change to take a speed from.
-                    b.body->setInterpolationWorldTransform(target);
-                    b.body->setLinearVelocity(btVector3(0, 0, 0));
-                    b.body->setAngularVelocity(btVector3(0, 0, 0));
+                    e.body->setInterpolationWorldTransform(target);
+                    e.body->setLinearVelocity(btVector3(0, 0, 0));
+                    e.body->setAngularVelocity(btVector3(0, 0, 0));
                 }
                 moved = true;
             }
         } else if (Vector3::Distance(tp, b.writtenPosition) > kTeleportDistance ||
                    std::fabs(Quaternion::Dot(tq, b.writtenRotation)) < kTeleportDot) {
-            b.body->setCenterOfMassTransform(Bt(tp, tq) * b.offset);
-            b.body->activate(true);
+            e.body->setCenterOfMassTransform(Bt(tp, tq) * b.offset);
+            e.body->activate(true);
             moved = true;
         }
         if (moved) {
             b.writtenPosition = tp;
             b.writtenRotation = tq;
-            world.updateSingleAabb(b.body.get());
+            world.updateSingleAabb(e.body);
             for (ColliderRecord* c : b.followers)
                 PlaceFollower(*c);
         }
@@ -397,7 +437,7 @@ void PhysicsWorld::Impl::RebuildStructure()
     parked.clear();
     for (auto& b : bodies) {
         if (b->inWorld) {
-            live.push_back(b.get());
+            live.push_back({b.get(), b->rb, &b->rb->gameObject(), &b->rb->transform(), b->body.get()});
             if (!b->kinematic) writeOrder.push_back(b.get());
         } else if (b->parked) {
             parked.emplace_back(b->rb, b.get());
