@@ -1,6 +1,8 @@
 // What a frame costs with a level's worth (and ten levels' worth) of animals
 // patrolling and chasing the snake on one world: the animals' own step, their
-// agents, animators and ragdoll bones together, as the game runs them.
+// agents, animators and ragdoll bones together, as the game runs them, seen
+// as the game sees them: from the free-look camera behind the snake, and
+// (the worst case, every animal in view) from high above the whole field.
 
 #include <benchmark/benchmark.h>
 
@@ -19,18 +21,27 @@
 #include "platform/core/Engine.h"
 #include "platform/core/FrameSteps.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Mathf.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/cameras/Camera.h"
+#include "platform/cameras/CameraBrain.h"
+#include "platform/cameras/FreeLookCamera.h"
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/reflect/Resources.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "snake/SnakeController.h"
 
 namespace sq {
 namespace {
 
 constexpr float kDelta = 1.0f / 60;
+
+// Where the frame is seen from.
+enum View : int64_t { kBehindSnake = 0, kOverField = 1 };
 
 std::string AssetsDir()
 {
@@ -42,6 +53,7 @@ std::string AssetsDir()
 // bite it while the rest patrol.
 void AnimalsOnOneWorld(benchmark::State& state)
 {
+    const View view = static_cast<View>(state.range(1));
     static const bool registered = (RegisterGameTypes(), true);
     (void)registered;
     Debug::SetEnabled(false);
@@ -58,6 +70,38 @@ void AnimalsOnOneWorld(benchmark::State& state)
     GameObject& snake = GameObject::Create("Snake");
     snake.tag = "Player";
     snake.AddComponent<SnakeController>();
+
+    // The level's rig: a brain on the main camera follows the free-look
+    // camera on the snake, with the level's rings, at the height the game
+    // starts it at; the player keeps the heading on the way the snake goes.
+    // Drawn at the headless pictures' size, the game's first quality level.
+    RenderSystem::Get().SetTargetSize(1280, 720);
+    RenderSystem::Get().SetQualityLevel(1);
+    GameObject& camera = GameObject::Create("Main Camera");
+    camera.tag = "MainCamera";
+    camera.AddComponent<Camera>();
+    FreeLookCamera* freeLook = nullptr;
+    if (view == kBehindSnake) {
+        camera.AddComponent<CameraBrain>();
+        freeLook = &GameObject::Create("FreeLook").AddComponent<FreeLookCamera>();
+        freeLook->priority = 10;
+        freeLook->orbits = {Orbit{5.5f, 4.5f}, Orbit{2.6f, 6.5f}, Orbit{0.8f, 5.0f}};
+        freeLook->lookAtOffset = {0, 1.2f, 0};
+        freeLook->xAxis.inputAxisName.clear();
+        freeLook->yAxis.inputAxisName.clear();
+        freeLook->yAxis.value = 0.6f;
+        freeLook->follow = &snake.transform();
+        freeLook->lookAt = &snake.transform();
+    } else {
+        // Straight down from where the 60-degree view spans the whole field,
+        // with the draw distance reaching its corners.
+        const float half = side / 2 + 5;
+        camera.transform().setPosition({0, half / std::tan(Mathf::Deg2Rad * 30) + 10, 0});
+        camera.transform().setRotation(Quaternion::Euler(90, 0, 0));
+        RenderQuality quality = RenderSystem::Get().quality();
+        quality.drawDistance = 3 * side;
+        RenderSystem::Get().SetQuality(quality);
+    }
 
     Random::InitState(11);
     const char* species[] = {"animals/Wolf", "animals/Deer", "animals/Rabbit"};
@@ -106,19 +150,27 @@ void AnimalsOnOneWorld(benchmark::State& state)
     const float radius = side * 0.3f;
     const float turn = 3.0f / radius;  // rad/s: the snake goes at 3 m/s, so the hunters keep up
     std::vector<AnimalAI*> animals = GameObject::FindObjectsOfType<AnimalAI>();
+    const std::vector<SkinnedMeshRenderer*> bodies = GameObject::FindObjectsOfType<SkinnedMeshRenderer>();
+    int seen = 0;
     for (auto _ : state) {
         t += kDelta;
         const auto start = std::chrono::steady_clock::now();
         snake.transform().setPosition({radius * std::cos(t * turn), 0, radius * std::sin(t * turn)});
+        // Going (-sin, 0, cos) of the angle round the circle: heading minus the angle.
+        if (freeLook) freeLook->xAxis.value = Mathf::Repeat(-t * turn * Mathf::Rad2Deg + 180, 360) - 180;
         engine.Frame(kDelta);
         frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         for (size_t k = 0; k < FrameStepTimes::kCount; ++k)
             steps[k].push_back(engine.lastFrameSteps().seconds(static_cast<FrameStep>(k)) * 1000);
         for (const AnimalAI* ai : animals) chasing += ai->followPlayer && ai->playerInRange ? 1 : 0;
+        for (const SkinnedMeshRenderer* body : bodies) seen += body->isVisible() ? 1 : 0;
         state.ResumeTiming();
     }
-    state.counters["chasing"] = static_cast<double>(chasing) / std::max<double>(1, static_cast<double>(frames.size()));
+    const double frameCount = std::max<double>(1, static_cast<double>(frames.size()));
+    state.counters["chasing"] = static_cast<double>(chasing) / frameCount;
+    // Animals drawn (or casting a shadow into the view) in an average frame.
+    state.counters["seen"] = static_cast<double>(seen) / frameCount;
     std::nth_element(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(frames.size() / 2), frames.end());
     state.counters["median_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
     const FrameStep shown[] = {FrameStep::FixedSteps, FrameStep::Update, FrameStep::Animation, FrameStep::Render};
@@ -132,7 +184,13 @@ void AnimalsOnOneWorld(benchmark::State& state)
     Debug::SetEnabled(true);
 }
 // A fixed number of frames: each run builds its world (and bakes its mesh) once.
-BENCHMARK(AnimalsOnOneWorld)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(AnimalsOnOneWorld)
+    ->ArgNames({"animals", "overhead"})
+    ->Args({100, kBehindSnake})
+    ->Args({1000, kBehindSnake})
+    ->Args({1000, kOverField})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 }  // namespace
 }  // namespace sq

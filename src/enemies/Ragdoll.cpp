@@ -7,6 +7,7 @@
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace sq {
 
@@ -77,6 +78,26 @@ void Ragdoll::ActivateRagDoll(bool activate, bool isKinematic)
     SetColliders(activate);
     SetRigidBodies(!activate);
     SetSimulated(activate);
+    SetThrown(activate);
+}
+
+// Thrown bones leave the animal's object where it stood, and with it the box
+// its renderer keeps while unseen: while they fly, the renderer is placed
+// from them wherever they go, seen or not.
+void Ragdoll::SetThrown(bool thrown)
+{
+    if (thrown) {
+        for (SkinnedMeshRenderer* r : gameObject().GetComponentsInChildren<SkinnedMeshRenderer>(true)) {
+            if (r->updateWhenOffscreen) continue;
+            r->updateWhenOffscreen = true;
+            thrown_.emplace_back(r);
+        }
+        return;
+    }
+    for (const Ref<SkinnedMeshRenderer>& r : thrown_) {
+        if (r) r->updateWhenOffscreen = false;
+    }
+    thrown_.clear();
 }
 
 void Ragdoll::RemoveRagdoll()

@@ -12,6 +12,7 @@ class Animator;
 class CharacterJoint;
 class Collider;
 class Rigidbody;
+class SkinnedMeshRenderer;
 class Transform;
 
 // Switches an animal's bones between an animated, kinematic skeleton and
@@ -39,8 +40,11 @@ public:
 private:
     void Collect();
     void SetSimulated(bool value);
+    void SetThrown(bool thrown);
 
     std::vector<Ref<CharacterJoint>> joints_;
+    // The renderers told to place themselves from the bones while they fly.
+    std::vector<Ref<SkinnedMeshRenderer>> thrown_;
     bool setUp_ = false;
 };
 

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "AnimalFixture.h"
+#include "platform/cameras/Camera.h"
 #include "platform/physics/Collider.h"
 #include "platform/reflect/Resources.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace sq {
 namespace {
@@ -91,6 +94,50 @@ TEST_F(AnimalTest, ARagdollComesToRestOnItsSideOnTheGround)
         EXPECT_LT(body.velocity().magnitude(), 0.1f);
         EXPECT_LT(body.angularVelocity().magnitude(), 0.5f);
     }
+}
+
+// An animal behind a camera that looks away from the field (toward -z from
+// (0, 2, -18); the shadow casters' sphere, 30 m round (0, 2, -33), misses it)
+// is not drawn; killed, its bones fly as a ragdoll, and its renderer is placed
+// from them, seen or not: the body thrown in front of the camera draws there.
+// Undone, the renderer goes back to keeping its box while unseen.
+TEST_F(AnimalTest, AThrownRagdollIsDrawnWhereverItsBonesAre)
+{
+    CoinCounter();
+    GameObject& cam = GameObject::Create("Main Camera");
+    cam.tag = "MainCamera";
+    cam.transform().SetPositionAndRotation({0, 2, -18}, Quaternion::Euler(0, 180, 0));
+    cam.AddComponent<Camera>();
+    RenderSystem::Get().SetTargetSize(1280, 720);
+    GameObject& point = GameObject::Create("Point");
+    point.transform().setPosition({0, 0, 10});
+    Engine::DeferredLifecycle deferred(engine);
+    GameObject& go = Instantiate(*Resources::Load("animals/Wolf"), {0, 0, 10}, Quaternion::identity());
+    AnimalAI& animal = *go.GetComponent<AnimalAI>();
+    animal.movingPoints = {&point.transform()};
+    deferred.Close();
+    Frame(3);
+    SkinnedMeshRenderer* skin = go.GetComponent<SkinnedMeshRenderer>();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_FALSE(skin->isVisible());
+    EXPECT_FALSE(skin->updateWhenOffscreen);
+
+    animal.getDamage(1000);
+    Advance(0.3f);
+    EXPECT_TRUE(skin->updateWhenOffscreen);
+    Transform& body = animal.ragdoll->center->transform();
+    body.setPosition({0, 1, -25});
+    Frame();
+    EXPECT_TRUE(skin->isVisible());
+    const BoundingBox bounds = RenderSystem::Get().world().Get(skin->handle())->worldBounds;
+    const Vector3 at = body.position();
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_LE(bounds.min[axis], at[axis]) << "axis " << axis;
+        EXPECT_GE(bounds.max[axis], at[axis]) << "axis " << axis;
+    }
+
+    animal.ragdoll->ActivateRagDoll(false, true);
+    EXPECT_FALSE(skin->updateWhenOffscreen);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/animation/AnimatorController.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/storage/FileSystem.h"
 
 namespace sq {
@@ -25,6 +26,8 @@ void AnimationWorld::Advance(float dt, float unscaledDt)
     const size_t n = animators_.size();
     // A thousand animals' animators and bones lie all over memory: each
     // animator's data is asked for in stages, a few animators ahead.
+    const RenderSystem* render = RenderSystem::currentOrNull();
+    const uint64_t rendererChanges = render ? render->rendererChanges() : 0;
     auto ahead = [&](size_t i, size_t distance) -> const Animator* {
         return i + distance < n ? animators_[i + distance] : nullptr;
     };
@@ -34,7 +37,7 @@ void AnimationWorld::Advance(float dt, float unscaledDt)
         if (const Animator* a = ahead(i, 2)) a->PrefetchHandles();
         if (const Animator* a = ahead(i, 1)) a->PrefetchBones();
         if (Animator* a = animators_[i])
-            a->Tick(a->updateMode == AnimatorUpdateMode::UnscaledTime ? unscaledDt : dt);
+            a->Tick(a->updateMode == AnimatorUpdateMode::UnscaledTime ? unscaledDt : dt, rendererChanges);
     }
     advancing_ = false;
     if (holes_ > 0) {

@@ -11,6 +11,9 @@
 #include "platform/core/Mathf.h"
 #include "platform/core/Transform.h"
 #include "platform/reflect/TypeInfo.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace sq {
 
@@ -22,12 +25,46 @@ void ReflectEnum(EnumReflector& r, AnimatorUpdateMode*)
     r.Value("UnscaledTime", AnimatorUpdateMode::UnscaledTime);
 }
 
+void ReflectEnum(EnumReflector& r, AnimatorCullingMode*)
+{
+    r.Value("AlwaysAnimate", AnimatorCullingMode::AlwaysAnimate);
+    r.Value("CullUpdateTransforms", AnimatorCullingMode::CullUpdateTransforms);
+    r.Value("CullCompletely", AnimatorCullingMode::CullCompletely);
+}
+
+// The renderers a culling animator watches, and its link to them: each
+// renderer calls it as it comes into view, before reading the bones.
+struct Animator::Culling final : SkinnedMeshRenderer::BonePoser {
+    explicit Culling(Animator& a) : owner(a) {}
+    ~Culling() { Release(); }
+    Culling(const Culling&) = delete;
+    Culling& operator=(const Culling&) = delete;
+
+    void PoseBonesForView() override
+    {
+        // A disabled animator wrote its pose as it stopped (OnDisable), and
+        // whatever moves the bones now (a ragdoll) is not to be overwritten.
+        if (owner.registered_) owner.CatchUpPose();
+    }
+    void Release()
+    {
+        for (const Ref<SkinnedMeshRenderer>& r : renderers) {
+            if (SkinnedMeshRenderer* skin = r.get(); skin && skin->bonePoser() == this) skin->SetBonePoser(nullptr);
+        }
+        renderers.clear();
+    }
+
+    Animator& owner;
+    std::vector<Ref<SkinnedMeshRenderer>> renderers;
+};
+
 void Animator::Reflect(Reflector& r)
 {
     r.Property("controller", &Animator::controller, &Animator::setController);
     r.Field("speed", &Animator::speed);
     r.Field("applyRootMotion", &Animator::applyRootMotion);
     r.Field("updateMode", &Animator::updateMode);
+    r.Field("cullingMode", &Animator::cullingMode);
     r.Operation("Rebind", &Animator::Rebind);
     r.Operation("SetTrigger", static_cast<void (Animator::*)(const std::string&)>(&Animator::SetTrigger));
     r.Operation("ResetTrigger", static_cast<void (Animator::*)(const std::string&)>(&Animator::ResetTrigger));
@@ -86,7 +123,11 @@ void Animator::OnDisable()
     if (!registered_) return;
     registered_ = false;
     AnimationWorld::Get().Remove(*this);
+    // A disabled animator keeps its last pose: let that be the pose of its time.
+    CatchUpPose();
 }
+
+Animator::Animator() = default;
 
 Animator::~Animator()
 {
@@ -168,11 +209,73 @@ void Animator::Bind()
         records_.push_back(b.transform.record());
     targetsDestroyed_ = UINT64_MAX;
     bound_ = true;
+    poseBehind_ = false;
+    watchedChanges_ = UINT64_MAX;
+}
+
+namespace {
+
+// Every enabled renderer on `go` and below, without a list of objects made
+// on the way: animators look again whenever a renderer comes or goes.
+void CollectRenderers(const GameObject& go, std::vector<Ref<SkinnedMeshRenderer>>& skinned, bool& plain)
+{
+    if (!go.activeInHierarchy()) return;
+    for (const auto& c : go.components()) {
+        if (!c || !c->enabled()) continue;
+        if (auto* skin = dynamic_cast<SkinnedMeshRenderer*>(c.get())) {
+            skinned.emplace_back(skin);
+        } else if (dynamic_cast<MeshRenderer*>(c.get())) {
+            plain = true;
+        }
+    }
+    for (const Transform* child : go.transform().children()) CollectRenderers(child->gameObject(), skinned, plain);
+}
+
+}  // namespace
+
+void Animator::FindRenderers(uint64_t rendererChanges)
+{
+    if (!culling_) culling_ = std::make_unique<Culling>(*this);
+    Culling& c = *culling_;
+    c.Release();
+    bool plain = false;
+    CollectRenderers(gameObject(), c.renderers, plain);
+    alwaysSeen_ = plain || c.renderers.empty();
+    for (const Ref<SkinnedMeshRenderer>& r : c.renderers) {
+        // One poser a renderer: the first culling animator to find it.
+        if (r->bonePoser() == nullptr) r->SetBonePoser(&c);
+    }
+    watchedDestroyed_ = UINT64_MAX;
+    watchedChanges_ = rendererChanges;
+}
+
+// The renderers' word is the last frame's: animators run before the render
+// system places the frame. A model coming into view is still posed in time,
+// since its renderer asks for the pose (PoseBonesForView) before reading it.
+bool Animator::Seen(uint64_t rendererChanges)
+{
+    if (watchedChanges_ != rendererChanges) FindRenderers(rendererChanges);
+    if (alwaysSeen_) return true;
+    if (watchedDestroyed_ != Object::destroyedCount()) {
+        const std::vector<Ref<SkinnedMeshRenderer>>& found = culling_->renderers;
+        watched_.resize(found.size());
+        for (size_t i = 0; i < found.size(); ++i) watched_[i] = found[i].get();
+        watchedDestroyed_ = Object::destroyedCount();
+    }
+    for (const SkinnedMeshRenderer* r : watched_) {
+        if (r && r->isVisible()) return true;
+    }
+    return false;
+}
+
+void Animator::CatchUpPose()
+{
+    if (poseBehind_ && bound_ && controller_ && state_ >= 0) WritePose();
 }
 
 // ---- The state machine ----
 
-void Animator::Tick(float dt)
+void Animator::Tick(float dt, uint64_t rendererChanges)
 {
     if (!controller_ || state_ < 0) return;
     const float step = dt * speed;
@@ -180,6 +283,16 @@ void Animator::Tick(float dt)
     // may change, not even a transition a trigger asks for.
     if (step == 0 || !std::isfinite(step)) return;
     if (!bound_) Bind();
+    const bool seen = cullingMode == AnimatorCullingMode::AlwaysAnimate || Seen(rendererChanges);
+    if (!seen && cullingMode == AnimatorCullingMode::CullCompletely) return;
+    // Unseen, the state machine and the events run on; only the pose waits.
+    auto pose = [&] {
+        if (seen) {
+            WritePose();
+        } else {
+            poseBehind_ = true;
+        }
+    };
 
     const auto& states = controller_->states();
     dueEvents_.clear();
@@ -193,7 +306,7 @@ void Animator::Tick(float dt)
         CollectEvents(next_, before, nextTime_);
         if (fadeElapsed_ < fadeDuration_) {
             InterruptFade(before, nextTime_);
-            WritePose();
+            pose();
             FireEvents();
             return;
         }
@@ -206,7 +319,7 @@ void Animator::Tick(float dt)
         CollectEvents(state_, before, time_);
     }
     EvaluateTransitions(before, time_);
-    WritePose();
+    pose();
     FireEvents();
 }
 
@@ -392,6 +505,7 @@ bool Identical(const Quaternion& a, const Quaternion& b)
 
 void Animator::WritePose()
 {
+    poseBehind_ = false;
     if (bindings_.empty()) return;
     SamplePose(state_, time_, pose_);
     if (next_ >= 0) {
@@ -458,6 +572,11 @@ void Animator::PrefetchObject() const
 void Animator::PrefetchArrays() const
 {
     if (!bound_) return;
+    if (cullingMode != AnimatorCullingMode::AlwaysAnimate) {
+        PrefetchSpan(watched_.data(), watched_.size() * sizeof(watched_[0]), false);
+        // Unseen last frame, most likely unseen now: its bones wait.
+        if (poseBehind_) return;
+    }
     if (TargetsCurrent()) {
         PrefetchSpan(targets_.data(), targets_.size() * sizeof(targets_[0]), false);
     } else {
@@ -469,14 +588,20 @@ void Animator::PrefetchArrays() const
 
 void Animator::PrefetchHandles() const
 {
-    if (!bound_ || TargetsCurrent()) return;
+    if (!bound_) return;
+    if (cullingMode != AnimatorCullingMode::AlwaysAnimate && watchedDestroyed_ == Object::destroyedCount()) {
+        for (const SkinnedMeshRenderer* r : watched_) {
+            if (r) r->PrefetchVisibility();
+        }
+    }
+    if (poseBehind_ || TargetsCurrent()) return;
     for (const detail::LifeRecord* r : records_)
         __builtin_prefetch(r);
 }
 
 void Animator::PrefetchBones() const
 {
-    if (!bound_) return;
+    if (!bound_ || poseBehind_) return;
     if (TargetsCurrent()) {
         for (const Transform* t : targets_) {
             if (t) t->PrefetchLocals();

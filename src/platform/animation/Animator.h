@@ -18,6 +18,7 @@ namespace sq {
 class AnimatorController;
 class EnumReflector;
 class Reflector;
+class SkinnedMeshRenderer;
 class Transform;
 enum class AnimatorControllerParameterType : int32_t;
 
@@ -25,6 +26,15 @@ enum class AnimatorControllerParameterType : int32_t;
 // or real time (menus that animate while the game is paused).
 enum class AnimatorUpdateMode : int32_t { Normal, UnscaledTime };
 void ReflectEnum(EnumReflector& r, AnimatorUpdateMode*);
+
+// What an animator does while no renderer on its object or below it is seen.
+// AlwaysAnimate: everything, as if seen. CullUpdateTransforms: time, states,
+// transitions, parameters and clip events go on (gameplay hangs on them:
+// footsteps, attacks), but the pose is neither sampled nor written; the
+// frame it is seen again it shows the pose of its current time.
+// CullCompletely: time stands still too, and no event fires.
+enum class AnimatorCullingMode : int32_t { AlwaysAnimate, CullUpdateTransforms, CullCompletely };
+void ReflectEnum(EnumReflector& r, AnimatorCullingMode*);
 
 // Plays an animator controller on the bones under its object: runs the
 // controller's state machine on its parameters and writes the sampled clip
@@ -45,6 +55,11 @@ void ReflectEnum(EnumReflector& r, AnimatorUpdateMode*);
 // from it. A clip's events call the operation they name (no arguments) on
 // every enabled component of this object that has it, once per pass, after
 // the frame's pose is written; an event no component takes is logged once.
+//
+// Culling (cullingMode) goes by the skinned renderers under the object, found
+// when the bones are and again whenever the render system's set of renderers
+// changes. An enabled plain mesh renderer among them counts as always seen,
+// and so does having no renderer at all: nothing says the model is unseen.
 class Animator final : public Component {
 public:
     static void Reflect(Reflector& r);
@@ -56,6 +71,7 @@ public:
     float speed = 1;               // multiplies the playback of every state (and crossfades)
     bool applyRootMotion = false;  // kept for scene data; the root bone moves like any other
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
+    AnimatorCullingMode cullingMode = AnimatorCullingMode::AlwaysAnimate;
 
     // The controller by name: assets/animators/<name>.controller, read once
     // per run and shared. Setting it starts again from the default state.
@@ -107,12 +123,14 @@ public:
     // the default state's first pose written over it now.
     void Rebind();
 
+    Animator();
     void OnEnable() override;
     void OnDisable() override;
     ~Animator() override;
 
 private:
     friend class AnimationWorld;
+    struct Culling;
 
     struct Value {
         float f = 0;
@@ -133,8 +151,14 @@ private:
         Vector3 scale;
     };
 
-    // One frame of `dt` seconds on this animator's clock (AnimationWorld).
-    void Tick(float dt);
+    // One frame of `dt` seconds on this animator's clock (AnimationWorld);
+    // `rendererChanges` is the render system's count of renderer changes.
+    void Tick(float dt, uint64_t rendererChanges);
+    // Whether a renderer under it was seen in the last frame drawn.
+    bool Seen(uint64_t rendererChanges);
+    void FindRenderers(uint64_t rendererChanges);
+    // Writes the pose now if culling left it behind the animator's time.
+    void CatchUpPose();
     // What Tick will read, asked for a few animators ahead so that the loads
     // of one animator overlap the work of another; each stage reads only what
     // the one before asked for: the animator, its arrays, its bones' handles,
@@ -189,6 +213,15 @@ private:
     // bindings hold, for the prefetches below.
     std::vector<const detail::LifeRecord*> records_;
     std::vector<const AnimationClip::Event*> dueEvents_;  // reused; into clips the controller holds
+    std::unique_ptr<Culling> culling_;  // the renderers found and the link to them; made when first culled
+    // What the renderers' handles named when Object::destroyedCount() was
+    // `watchedDestroyed_`, read every frame (beside the animator, a few
+    // animators ahead: one renderer each is a load a frame).
+    std::vector<const SkinnedMeshRenderer*> watched_;
+    uint64_t watchedDestroyed_ = UINT64_MAX;
+    uint64_t watchedChanges_ = UINT64_MAX;  // the render system's count of renderer changes when found
+    bool alwaysSeen_ = true;                // no skinned renderer found, or a plain one too
+    bool poseBehind_ = false;               // time went on while the pose was not written
     bool bound_ = false;
     bool registered_ = false;
     mutable std::vector<uint64_t> warned_;  // (topic, id) already warned about

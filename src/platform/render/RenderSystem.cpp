@@ -74,6 +74,7 @@ void RenderSystem::Register(MeshRenderer& r)
 {
     if (r.handle_.valid()) return;
     r.handle_ = world_.Create();
+    ++rendererChanges_;
     r.slot_ = static_cast<uint32_t>(parts_.size());
     PartSlot slot;
     slot.renderer = &r;
@@ -87,6 +88,7 @@ void RenderSystem::Unregister(MeshRenderer& r)
     if (!r.handle_.valid()) return;
     world_.Destroy(r.handle_);
     r.handle_ = {};
+    ++rendererChanges_;
     // The last part takes the place: the draw order comes from the sort, not the list.
     const uint32_t at = r.slot_;
     if (at >= parts_.size() || parts_[at].renderer != &r) return;
@@ -101,13 +103,19 @@ void RenderSystem::Register(SkinnedMeshRenderer& r)
 {
     if (r.handle_.valid()) return;
     r.handle_ = world_.Create();
+    r.carried_ = false;
+    ++rendererChanges_;
     skinned_.push_back(&r);
 }
 
 void RenderSystem::Unregister(SkinnedMeshRenderer& r)
 {
+    if (r.handle_.valid()) ++rendererChanges_;
     world_.Destroy(r.handle_);
     r.handle_ = {};
+    // Not drawn while disabled; placed again (and its poser asked first) when enabled.
+    r.visible_ = false;
+    r.carried_ = false;
     for (RenderHandle h : r.subHandles_) world_.Destroy(h);
     r.subHandles_.clear();
     skinned_.erase(std::remove(skinned_.begin(), skinned_.end(), &r), skinned_.end());
@@ -205,6 +213,32 @@ void Prefetch(const void* p)
     if (p) __builtin_prefetch(p);
 }
 
+// An unseen renderer's kept box is its pose when it went out of view; its
+// animator, culled meanwhile, would have swung the limbs elsewhere. Looking a
+// quarter of the box further out finds a leg reaching into the view before
+// the kept body does.
+BoundingBox Widened(const BoundingBox& box)
+{
+    BoundingBox out = box;
+    const Vector3 margin = box.extents() * 0.25f;
+    out.min = box.min - margin;
+    out.max = box.max + margin;
+    return out;
+}
+
+// The bones' change counts less the renderer's own, summed: what moving the
+// renderer does not change, and any write to a bone under it does.
+template <class BoneAt>
+uint32_t BoneChanges(size_t count, const Transform& self, BoneAt bone)
+{
+    const uint32_t own = self.changeCount();
+    uint32_t sum = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (const Transform* t = bone(i)) sum += t->changeCount() - own;
+    }
+    return sum;
+}
+
 }  // namespace
 
 // Thousands of parts lie scattered in memory, and each one's renderer,
@@ -252,6 +286,8 @@ void RenderSystem::PrefetchSkinnedAhead(size_t i) const
     if (i + 2 < count) Prefetch(skinned_[i + 2]->boneTargets_.data());
     if (i + 1 < count) {
         const SkinnedMeshRenderer& next = *skinned_[i + 1];
+        // Out of view with a poser, it will not read its bones.
+        if (next.carried_ && next.poser_ && !next.updateWhenOffscreen) return;
         if (next.bonesDestroyed_ == Object::destroyedCount()) {
             for (const SkinnedMeshRenderer::BoneTarget& bone : next.boneTargets_) {
                 if (bone.transform) bone.transform->PrefetchLocals();
@@ -260,6 +296,35 @@ void RenderSystem::PrefetchSkinnedAhead(size_t i) const
             for (const Ref<Transform>& bone : next.bones) Prefetch(bone.record());
         }
     }
+}
+
+// An unseen renderer whose bones nobody has written stays unseen while its
+// kept box, moved by its own transform, stays out of the view: then only that
+// box moves, and neither its bones nor its palette are touched.
+bool RenderSystem::StaysOutOfView(SkinnedMeshRenderer& r, RenderEntity& e)
+{
+    if (!r.carried_ || r.updateWhenOffscreen || !cull_.valid) return false;
+    const Mesh* mesh = r.sharedMesh.get();
+    if (!mesh || e.mesh != mesh || e.meshVersion != mesh->version() || e.castShadows != r.castShadows) return false;
+    const size_t count = r.bones.size();
+    if (r.bonesDestroyed_ != Object::destroyedCount() || r.boneTargets_.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (r.boneTargets_[i].record != r.bones[i].record()) return false;
+    }
+    const Transform& self = r.transform();
+    // A poser is the one that moves these bones while they are unseen; only
+    // bones nobody vouches for are watched (their counts cost a walk up the
+    // parents of each bone, a miss at every step).
+    if (!r.poser_ &&
+        BoneChanges(count, self, [&](size_t i) { return r.boneTargets_[i].transform; }) != r.boneChanges_)
+        return false;
+    const BoundingBox carried = r.localBounds_.Transformed(WorldMatrixByWalk(self));
+    if (Seen(Widened(carried), r.castShadows)) return false;
+    e.worldBounds = carried;
+    for (RenderHandle h : r.subHandles_) {
+        if (RenderEntity* sub = world_.Get(h)) sub->worldBounds = carried;
+    }
+    return true;
 }
 
 void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
@@ -274,6 +339,10 @@ void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
     }
     RenderEntity* e = world_.Get(r.handle_);
     if (!e) return;
+    if (StaysOutOfView(r, *e)) return;
+    // Coming into view (or placed while unseen): what culled its pose writes it now.
+    if (!r.visible_ && r.poser_) r.poser_->PoseBonesForView();
+    r.carried_ = false;
     const size_t count = r.bones.size();
     if (count > static_cast<size_t>(SkinnedMeshRenderer::kMaxBones)) {
         if (!r.warnedBones_) {
@@ -286,6 +355,7 @@ void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
         mesh = nullptr;
     }
     if (!mesh || mesh->boneIndices.empty() || count == 0) {
+        r.visible_ = !cull_.valid;
         e->mesh = nullptr;
         e->worldBounds = BoundingBox{};
         world_.Palette(r.handle_, 0);
@@ -367,6 +437,23 @@ void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
         }
     }
     e->worldBounds = bounds;
+    r.visible_ = !cull_.valid || Seen(bounds, r.castShadows);
+    if (!r.visible_) {
+        // Going out of view: the box in the renderer's own space, and the
+        // bones' counts, to carry and to check while it stays out.
+        if (!selfPlaced) selfWorld = WorldMatrixByWalk(*self);
+        const Matrix4 toSelf = selfWorld.InverseAffine();
+        BoundingBox local;
+        for (size_t i = 0; i < count; ++i) {
+            if (!boneScratch_[i] || i >= boxes.size() || boxes[i].empty()) continue;
+            const BoundingBox box = boxes[i].Transformed(Matrix4::MultiplyAffine(toSelf, boneWorldScratch_[i]));
+            local.Encapsulate(box.min);
+            local.Encapsulate(box.max);
+        }
+        r.localBounds_ = local;
+        r.boneChanges_ = BoneChanges(count, *self, [&](size_t i) { return boneScratch_[i]; });
+        r.carried_ = true;
+    }
     for (size_t k = 0; k < r.subHandles_.size(); ++k) {
         RenderEntity* sub = world_.Get(r.subHandles_[k]);
         if (!sub) continue;
@@ -376,10 +463,39 @@ void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
     }
 }
 
-void RenderSystem::Sync()
+void RenderSystem::PlaceLight()
+{
+    light_ = LightState{};
+    if (!lights_.empty()) {
+        const Light& l = *lights_.front();
+        light_.direction = l.transform().forward().normalized();
+        light_.color = l.color;
+        light_.intensity = l.intensity;
+        light_.ambient = l.ambientColor;
+        light_.fogColor = l.fogColor;
+        light_.fogStart = l.fogStart;
+        light_.fogEnd = std::max(l.fogEnd, l.fogStart + 0.01f);
+        light_.skyTop = l.skyTopColor;
+        light_.skyHorizon = l.skyHorizonColor;
+        light_.shadows = l.shadows;
+        light_.shadowStrength = l.shadowStrength;
+        light_.present = true;
+    } else {
+        // No sun: a soft light from above so that a bare scene still shows its shapes.
+        light_.direction = Vector3{0.3f, -1, 0.4f}.normalized();
+    }
+}
+
+void RenderSystem::Sync(int width, int height)
 {
     const double start = Seconds();
     for (Tube* t : tubes_) t->Rebuild();
+    // The view and the light before the renderers: a skinned renderer out of
+    // what this frame will draw leaves its bones alone.
+    PlaceLight();
+    PlaceView(width, height);
+    cull_ = CullVolume::For(view_, quality_.drawDistance, quality_.shadows && light_.shadows,
+                            quality_.shadowDistance);
     const size_t count = parts_.size();
     for (size_t i = 0; i < count; ++i) {
         PrefetchAhead(i);
@@ -423,25 +539,6 @@ void RenderSystem::Sync()
         SyncSkinned(*skinned_[i]);
     }
 
-    light_ = LightState{};
-    if (!lights_.empty()) {
-        const Light& l = *lights_.front();
-        light_.direction = l.transform().forward().normalized();
-        light_.color = l.color;
-        light_.intensity = l.intensity;
-        light_.ambient = l.ambientColor;
-        light_.fogColor = l.fogColor;
-        light_.fogStart = l.fogStart;
-        light_.fogEnd = std::max(l.fogEnd, l.fogStart + 0.01f);
-        light_.skyTop = l.skyTopColor;
-        light_.skyHorizon = l.skyHorizonColor;
-        light_.shadows = l.shadows;
-        light_.shadowStrength = l.shadowStrength;
-        light_.present = true;
-    } else {
-        // No sun: a soft light from above so that a bare scene still shows its shapes.
-        light_.direction = Vector3{0.3f, -1, 0.4f}.normalized();
-    }
     timings_.sync = Seconds() - start;
 }
 
@@ -467,17 +564,10 @@ void RenderSystem::PlaceView(int width, int height)
 
 void RenderSystem::Draw()
 {
-    const int width = targetWidth_ > 0 ? targetWidth_ : Screen::width();
-    const int height = targetHeight_ > 0 ? targetHeight_ : Screen::height();
+    const int width = view_.width, height = view_.height;
     const double start = Seconds();
-    PlaceView(width, height);
-    world_.BuildDrawList(view_, quality_.drawDistance, drawList_);
-    if (quality_.shadows && light_.shadows && view_.valid) {
-        world_.CollectShadowCasters(view_.position + view_.forward * (quality_.shadowDistance * 0.5f),
-                                    quality_.shadowDistance, shadowList_);
-    } else {
-        shadowList_.clear();
-    }
+    world_.BuildDrawList(cull_, view_, drawList_);
+    world_.CollectShadowCasters(cull_, shadowList_);
     Engine* engine = Engine::currentOrNull();
     particles_.Build(engine ? static_cast<const ParticleWorld*>(engine->subsystem(SubsystemSlot::Particles)) : nullptr,
                      view_);
@@ -505,18 +595,22 @@ void RenderSystem::Draw()
     timings_.submit = Seconds() - laidOut;
 }
 
+void RenderSystem::SyncAndDraw()
+{
+    Sync(targetWidth_ > 0 ? targetWidth_ : Screen::width(), targetHeight_ > 0 ? targetHeight_ : Screen::height());
+    Draw();
+}
+
 void RenderSystem::LateFrame(float)
 {
     // Runs that draw on demand bring the world up to date when they draw.
     if (!continuous_) return;
-    Sync();
-    Draw();
+    SyncAndDraw();
 }
 
 void RenderSystem::DrawNow()
 {
-    Sync();
-    Draw();
+    SyncAndDraw();
 }
 
 }  // namespace sq

@@ -84,15 +84,26 @@ public:
     const LightState& light() const { return light_; }
     const Light* activeLight() const { return lights_.empty() ? nullptr : lights_.front(); }
     size_t rendererCount() const { return parts_.size() + skinned_.size(); }
+    // Counts every registration and unregistration of a mesh or skinned
+    // renderer: who keeps a list of renderers knows when to look again.
+    uint64_t rendererChanges() const { return rendererChanges_; }
     const RenderTimings& timings() const { return timings_; }
 
 private:
-    void Sync();
+    void Sync(int width, int height);
+    void PlaceLight();
     void PrefetchAhead(size_t i) const;
     void PrefetchSkinnedAhead(size_t i) const;
     void SyncSkinned(SkinnedMeshRenderer& r);
+    bool StaysOutOfView(SkinnedMeshRenderer& r, RenderEntity& e);
+    // Drawn, or casting a shadow into the view, with these bounds.
+    bool Seen(const BoundingBox& bounds, bool castShadows) const
+    {
+        return cull_.Sees(bounds) || (castShadows && cull_.ShadowReaches(bounds));
+    }
     void PlaceView(int width, int height);
     void Draw();
+    void SyncAndDraw();
 
     std::unique_ptr<RenderBackend> backend_;
     RenderWorld world_;
@@ -130,9 +141,11 @@ private:
     UiDrawList ui_;
     ParticleDrawList particles_;
     ViewState view_;
+    CullVolume cull_;  // of view_, placed before the sync: skinned renderers out of it skip their bones
     LightState light_;
     RenderTimings timings_;
     int targetWidth_ = 0, targetHeight_ = 0;
+    uint64_t rendererChanges_ = 0;
     bool warnedSecondLight_ = false;
     bool continuous_ = true;
 };

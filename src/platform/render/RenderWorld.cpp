@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/Frustum.h"
 #include "platform/render/Mesh.h"
 
 namespace sq {
@@ -126,19 +125,27 @@ uint64_t RenderWorld::SortKey(const RenderEntity& e, const ViewState& view)
     return Bits(shader, 4, 59) | Bits(texture, 16, 43) | Bits(mesh, 19, 24) | Bits(d, 24, 0);
 }
 
-void RenderWorld::BuildDrawList(const ViewState& view, float drawDistance, std::vector<DrawItem>& out) const
+CullVolume CullVolume::For(const ViewState& view, float drawDistance, bool shadows, float shadowDistance)
+{
+    CullVolume v;
+    v.valid = view.valid;
+    if (!v.valid) return v;
+    v.frustum = Frustum::FromViewProjection(view.viewProjection);
+    v.eye = view.position;
+    v.reach = std::min(drawDistance, view.farPlane);
+    v.shadows = shadows;
+    v.shadowCentre = view.position + view.forward * (shadowDistance * 0.5f);
+    v.shadowRange = shadowDistance;
+    return v;
+}
+
+void RenderWorld::BuildDrawList(const CullVolume& volume, const ViewState& view, std::vector<DrawItem>& out) const
 {
     out.clear();
-    if (!view.valid) return;
-    const Frustum frustum = Frustum::FromViewProjection(view.viewProjection);
-    const float reach = std::min(drawDistance, view.farPlane);
+    if (!volume.valid) return;
     for (uint32_t i = 0; i < entities_.size(); ++i) {
         const RenderEntity& e = entities_[i];
-        if (!e.alive || !e.mesh || e.worldBounds.empty()) continue;
-        if (!frustum.Overlaps(e.worldBounds)) continue;
-        // Beyond the draw distance the whole box must be out before it goes.
-        const float radius = e.worldBounds.extents().magnitude();
-        if (Vector3::Distance(e.worldBounds.center(), view.position) - radius > reach) continue;
+        if (!e.alive || !e.mesh || !volume.Sees(e.worldBounds)) continue;
         out.push_back({SortKey(e, view), i});
     }
     std::sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -146,14 +153,14 @@ void RenderWorld::BuildDrawList(const ViewState& view, float drawDistance, std::
     });
 }
 
-void RenderWorld::CollectShadowCasters(const Vector3& centre, float range, std::vector<DrawItem>& out) const
+void RenderWorld::CollectShadowCasters(const CullVolume& volume, std::vector<DrawItem>& out) const
 {
     out.clear();
+    if (!volume.valid || !volume.shadows) return;
     for (uint32_t i = 0; i < entities_.size(); ++i) {
         const RenderEntity& e = entities_[i];
-        if (!e.alive || !e.mesh || !e.castShadows || e.worldBounds.empty() || e.material.transparent()) continue;
-        const float radius = e.worldBounds.extents().magnitude();
-        if (Vector3::Distance(e.worldBounds.center(), centre) - radius > range) continue;
+        if (!e.alive || !e.mesh || !e.castShadows || e.material.transparent()) continue;
+        if (!volume.ShadowReaches(e.worldBounds)) continue;
         const uint64_t mesh = static_cast<uint64_t>(e.mesh->GetInstanceID());
         out.push_back({mesh, i});
     }

@@ -6,6 +6,7 @@
 #include "platform/core/Color.h"
 #include "platform/core/Vector3.h"
 #include "platform/render/BoundingBox.h"
+#include "platform/render/Frustum.h"
 #include "platform/render/Material.h"
 #include "platform/render/Matrix4.h"
 #include "platform/render/RenderHandle.h"
@@ -58,6 +59,35 @@ struct LightState {
     bool present = false;  // false: no light in the scene; a plain default is used
 };
 
+// What a frame's lists are culled against: the view's frustum out to the
+// draw distance, and the sphere whose casters draw into the shadow map. One
+// test for the lists and for whoever must know beforehand what they will hold
+// (a skinned renderer deciding whether to read its bones).
+struct CullVolume {
+    Frustum frustum;
+    Vector3 eye;
+    float reach = 0;     // metres: the draw distance, within the far plane
+    bool valid = false;  // false: no view, nothing is drawn (and nothing culled)
+    bool shadows = false;
+    Vector3 shadowCentre;
+    float shadowRange = 0;
+
+    static CullVolume For(const ViewState& view, float drawDistance, bool shadows, float shadowDistance);
+    // The box would be in the draw list (the whole box must be beyond the
+    // draw distance before it goes).
+    bool Sees(const BoundingBox& box) const
+    {
+        if (!valid || box.empty() || !frustum.Overlaps(box)) return false;
+        return !(Vector3::Distance(box.center(), eye) - box.extents().magnitude() > reach);
+    }
+    // A shadow caster of this box would be among the shadow casters.
+    bool ShadowReaches(const BoundingBox& box) const
+    {
+        if (!valid || !shadows || box.empty()) return false;
+        return !(Vector3::Distance(box.center(), shadowCentre) - box.extents().magnitude() > shadowRange);
+    }
+};
+
 // One entry of the draw list: an entity and the key it sorts by.
 struct DrawItem {
     uint64_t key;
@@ -93,12 +123,13 @@ public:
     // Forgets every entity (a backend change or engine shutdown).
     void Clear();
 
-    // The entities inside the view's frustum and nearer than `drawDistance`,
-    // sorted: opaque first (by shader, texture, mesh, then near to far), then
-    // the transparent far to near. Reuses `out`'s storage.
-    void BuildDrawList(const ViewState& view, float drawDistance, std::vector<DrawItem>& out) const;
-    // Every live entity that casts shadows and lies within `range` of `centre`.
-    void CollectShadowCasters(const Vector3& centre, float range, std::vector<DrawItem>& out) const;
+    // The entities the volume sees (view: `volume` made from it), sorted:
+    // opaque first (by shader, texture, mesh, then near to far), then the
+    // transparent far to near. Reuses `out`'s storage.
+    void BuildDrawList(const CullVolume& volume, const ViewState& view, std::vector<DrawItem>& out) const;
+    // Every live opaque entity that casts shadows within the volume's shadow
+    // sphere; none when it draws no shadows.
+    void CollectShadowCasters(const CullVolume& volume, std::vector<DrawItem>& out) const;
 
     // The sort key of an entity seen from `view` (exposed for tests).
     static uint64_t SortKey(const RenderEntity& e, const ViewState& view);

@@ -13,6 +13,7 @@ void SkinnedMeshRenderer::Reflect(Reflector& r)
     r.Field("materials", &SkinnedMeshRenderer::materials);
     r.Field("castShadows", &SkinnedMeshRenderer::castShadows);
     r.Field("receiveShadows", &SkinnedMeshRenderer::receiveShadows);
+    r.Field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen);
 }
 
 void SkinnedMeshRenderer::OnEnable()

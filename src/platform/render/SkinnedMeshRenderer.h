@@ -5,6 +5,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/render/BoundingBox.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderHandle.h"
@@ -21,10 +22,37 @@ class Transform;
 // (bone world times the mesh's bind pose for it); the GPU places every vertex
 // by its bone's matrix. Culled by the boxes of the bones' vertices where the
 // bones are, so a ragdoll thrown far still draws where it lies.
+//
+// Out of every view (the camera's frustum and, when shadows are drawn, the
+// sphere of shadow casters) a renderer neither reads its bones nor rebuilds
+// its palette: it keeps the box it had when last placed, in its own space,
+// and moves it with its own transform, so an animal walking into view is
+// found again and placed from its bones that same frame. That holds while its
+// bones stay put under it; a bone written while unseen (code, physics) is
+// noticed by its change count and the renderer is placed as usual, unless a
+// bone poser vouches for the bones (see BonePoser). Set
+// `updateWhenOffscreen` where the bones leave the renderer's object behind (a
+// thrown ragdoll) or where its palette is read unseen. With no view at all
+// (headless tools that draw nothing) nothing is culled.
 class SkinnedMeshRenderer : public Component {
 public:
     // The most bones one renderer draws with (the shader's palette size).
     static constexpr int kMaxBones = 32;
+
+    // What poses this renderer's bones and stops while it is unseen (an
+    // animator culling its updates). The render system calls it the moment
+    // the renderer comes into view, before its bones are read, so the first
+    // frame seen shows the pose of the current time and not the one it had
+    // when it went out of view. While a poser holds the renderer, nothing
+    // else is taken to move its bones unseen (what does, as a thrown ragdoll,
+    // sets updateWhenOffscreen); bones without one are watched.
+    class BonePoser {
+    public:
+        virtual void PoseBonesForView() = 0;
+
+    protected:
+        ~BonePoser() = default;
+    };
 
     Ref<Mesh> sharedMesh;  // with boneIndices and a bind pose per bone
     // Parents before children (a bone whose parent is listed earlier is
@@ -36,8 +64,22 @@ public:
     std::vector<Material> materials;
     bool castShadows = true;
     bool receiveShadows = true;
+    // Read the bones and rebuild the palette every frame, seen or not.
+    bool updateWhenOffscreen = false;
 
     static void Reflect(Reflector& r);
+
+    // Whether the last frame the render system built drew it or its shadow
+    // (with no view: true). True until first placed, so nothing starts hidden;
+    // false while disabled.
+    bool isVisible() const { return visible_; }
+    // Asks the memory for what isVisible reads, ahead of a loop over many.
+    void PrefetchVisibility() const { __builtin_prefetch(&visible_); }
+
+    // The one that poses its bones, or null; the poser clears itself before
+    // it goes (the renderer does not own it).
+    void SetBonePoser(BonePoser* poser) { poser_ = poser; }
+    BonePoser* bonePoser() const { return poser_; }
 
     // The entity of the first sub-mesh in the render world while enabled
     // (it holds the bone matrices); invalid otherwise.
@@ -68,6 +110,14 @@ private:
     };
     std::vector<BoneTarget> boneTargets_;
     uint64_t bonesDestroyed_ = UINT64_MAX;
+    // While unseen: the box when last placed, in the renderer's own space,
+    // and the bones' change counts then (less the renderer's own), summed: a
+    // bone written since shows in the sum.
+    BoundingBox localBounds_;
+    uint32_t boneChanges_ = 0;
+    BonePoser* poser_ = nullptr;
+    bool visible_ = true;
+    bool carried_ = false;  // the last placement found it unseen: localBounds_ and boneChanges_ hold
     bool warnedBones_ = false;
 };
 

@@ -143,6 +143,76 @@ TEST_F(SkinnedMeshRendererTest, ABoneMovedInTheWorldCarriesItsPartAndTheBoundsAl
     EXPECT_EQ(RenderSystem::Get().drawList().size(), 1u);
 }
 
+// Out of view (100 m behind the camera, beyond the shadow casters' sphere:
+// 30 m around (0, 0, 15) on quality 1) the renderer keeps the box it had, x
+// 0..1, y 1..2, z 0..3 in the rig's space, and moves it with the rig, but its
+// palette waits at the last place it was read (the rig's (0, 0, -100)) unless
+// told to update off screen. Walking back in, it is placed and drawn that frame.
+TEST_F(SkinnedMeshRendererTest, OutOfViewTheBoxFollowsTheRendererAndThePaletteWaits)
+{
+    struct Case {
+        bool updateWhenOffscreen;
+        Vector3 paletteOutside;  // bone 0's translation while the rig stands at (50, 0, -100)
+    };
+    const Case cases[] = {{false, {0, 0, -100}}, {true, {50, 0, -100}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.updateWhenOffscreen ? "updating off screen" : "culled");
+        skin->updateWhenOffscreen = c.updateWhenOffscreen;
+        rig->transform().setPosition({0, 0, 10});
+        Frame();
+        EXPECT_TRUE(skin->isVisible());
+        rig->transform().setPosition({0, 0, -100});
+        Frame();
+        EXPECT_FALSE(skin->isVisible());
+        EXPECT_TRUE(RenderSystem::Get().drawList().empty());
+
+        rig->transform().setPosition({50, 0, -100});
+        Frame();
+        EXPECT_FALSE(skin->isVisible());
+        ExpectNear(Entity()->worldBounds.min, {50, 1, -100}, "carried box, min");
+        ExpectNear(Entity()->worldBounds.max, {51, 2, -97}, "carried box, max");
+        ExpectNear(Palette()[0].translation(), c.paletteOutside, "bone matrix out of view");
+
+        rig->transform().setPosition({0, 0, 10});
+        Frame();
+        EXPECT_TRUE(skin->isVisible());
+        EXPECT_EQ(RenderSystem::Get().drawList().size(), 1u);
+        ExpectNear(Palette()[0].translation(), {0, 0, 10}, "bone matrix back in view");
+        ExpectNear(Entity()->worldBounds.max, {1, 2, 13}, "placed from the bones again");
+    }
+}
+
+// Behind the camera at (0, 0, -10) the rig is outside the frustum, but its box
+// (centre (0.5, 1.5, -8.5), 1.66 m out to a corner) lies 23.5 m from the
+// shadow casters' centre (0, 0, 15), within their 30 m: it casts a shadow into
+// the view and is kept up; one that casts none is culled. With no camera at
+// all, nothing is.
+TEST_F(SkinnedMeshRendererTest, AShadowIntoTheViewCountsAsSeenAndWithoutACameraAllIs)
+{
+    struct Case {
+        bool castShadows;
+        bool seen;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.castShadows ? "casting shadows" : "casting none");
+        skin->castShadows = c.castShadows;
+        rig->transform().setPosition({0, 0, -10});
+        Frame();
+        rig->transform().setPosition({0, 0, -11});
+        Frame();
+        EXPECT_EQ(skin->isVisible(), c.seen);
+        EXPECT_TRUE(RenderSystem::Get().drawList().empty()) << "behind the camera";
+        ExpectNear(Palette()[0].translation(), c.seen ? Vector3{0, 0, -11} : Vector3{0, 0, -10}, "bone matrix");
+    }
+
+    DestroyImmediate(*GameObject::Find("Main Camera"));
+    rig->transform().setPosition({50, 0, -100});
+    Frame();
+    Frame();
+    EXPECT_TRUE(skin->isVisible());
+    ExpectNear(Palette()[0].translation(), {50, 0, -100}, "bone matrix with no camera");
+}
+
 TEST_F(SkinnedMeshRendererTest, ABoneDestroyedMidFrameHidesItsPartAndTheRestDraws)
 {
     Frame();
