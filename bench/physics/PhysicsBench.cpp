@@ -266,3 +266,50 @@ BENCHMARK(BM_AnimatedRagdolls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sq
+
+namespace sq {
+namespace {
+
+// A level's animals as the physics sees them while they walk: 1,000
+// kinematic bodies, each with one box a little off its origin, 20 m apart on
+// one ground and each moved 3 cm and turned a little every step. Each has a
+// dozen child objects (its bones, without physics while animated), so that
+// bodies, colliders and transforms lie apart in memory as they do in play.
+void BM_WalkingKinematicBodies(benchmark::State& state)
+{
+    Engine engine;
+    RegisterPhysicsTypes();
+    constexpr int kCount = 1000;
+    const float side = 20.0f * std::sqrt(static_cast<float>(kCount));
+    GameObject& ground = GameObject::Create("Ground");
+    ground.transform().setPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>().size = {side + 10, 1, side + 10};
+    std::vector<Transform*> walkers;
+    for (int i = 0; i < kCount; ++i) {
+        GameObject& walker = GameObject::Create("Walker");
+        walker.transform().setPosition(
+            {static_cast<float>(i % 32) * 20 - side / 2, 0, static_cast<float>(i / 32) * 20 - side / 2});
+        Rigidbody& rb = walker.AddComponent<Rigidbody>();
+        rb.isKinematic = true;
+        rb.useGravity = false;
+        auto& box = walker.AddComponent<BoxCollider>();
+        box.center = {0, 0.45f, 0.1f};
+        box.size = {0.36f, 0.9f, 1.35f};
+        for (int k = 0; k < 12; ++k)
+            GameObject::Create("Bone", &walker.transform()).transform().setLocalPosition({0, 0.1f * k, 0});
+        walkers.push_back(&walker.transform());
+    }
+    PhysicsWorld& world = PhysicsWorld::Get();
+    world.FixedStep(kStep);
+    for (auto _ : state) {
+        for (Transform* w : walkers) {
+            w->Translate({0, 0, 0.03f}, Space::Self);
+            w->Rotate({0, 1, 0}, 0.5f);
+        }
+        world.FixedStep(kStep);
+    }
+}
+BENCHMARK(BM_WalkingKinematicBodies)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace sq

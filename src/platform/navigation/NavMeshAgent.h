@@ -85,6 +85,8 @@ private:
     Vector3 requested_ = Vector3::zero();    // as asked, snapped again after a re-bake
     Vector3 lastPlaced_ = Vector3::zero();   // where the agent last put its transform
     Vector3 triedAt_ = Vector3::zero();      // where a placement last failed
+    Vector3 snappedFrom_ = Vector3::zero();  // the target destination_ was last snapped from
+    uint32_t snappedMesh_ = 0;               // the mesh it was snapped on (0: none)
     Vector3 velocity_ = Vector3::zero();     // the crowd's, copied whenever it changes: read every frame by its walker
     uint32_t triedMesh_ = 0;                 // on which mesh it failed
     bool wantsPath_ = false;                 // a destination is set and not reset

@@ -98,6 +98,13 @@ Vector3 ToVector(const float* p)
     return {p[0], p[1], p[2]};
 }
 
+bool SameBits(const Vector3& a, const Vector3& b)
+{
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
 std::string NameOf(const Component& c)
 {
     return c.attached() ? "\"" + c.gameObject().name + "\"" : "(unattached)";
@@ -714,15 +721,22 @@ struct NavigationWorld::Impl {
         a.requested_ = target;
         a.wantsPath_ = true;
         a.remainingFrame_ = -1;
+        dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
+        const bool planned = a.hasPath_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID;
+        // A patrolling animal asks for its point again every frame it stands,
+        // a chaser for the snake's point, which a whole pack shares: the very
+        // point snapped last time on this mesh snaps where it did, onto the
+        // goal the agent has, so the search for its polygon is skipped.
+        if (planned && a.snappedMesh_ == meshVersion && SameBits(target, a.snappedFrom_)) return true;
         float snapped[3];
         const dtPolyRef ref = SnapAnywhere(target, snapped);
         if (!ref) {
             a.destination_ = target;
             return NoPath(a, target, "no navigation mesh");
         }
+        a.snappedFrom_ = target;
+        a.snappedMesh_ = meshVersion;
         const Vector3 goal = ToVector(snapped);
-        dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
-        const bool planned = a.hasPath_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID;
         if (planned && (goal - a.destination_).sqrMagnitude() <= kSameGoalSqr) return true;
         a.destination_ = goal;
 
@@ -1135,7 +1149,9 @@ bool NavigationWorld::SetDestination(NavMeshAgent& agent, const Vector3& target)
     Impl& w = *impl_;
     agent.requested_ = target;
     agent.wantsPath_ = true;
-    const bool listed = std::find(w.agents.begin(), w.agents.end(), &agent) != w.agents.end();
+    // An agent in the crowd is enabled; only one off the mesh needs looking up.
+    const bool listed =
+        agent.crowdIndex_ >= 0 || std::find(w.agents.begin(), w.agents.end(), &agent) != w.agents.end();
     if (!listed) {
         // Disabled, or not yet enabled (a scene file being read): remembered
         // for when it is. No bake here: while a new scene is being built the

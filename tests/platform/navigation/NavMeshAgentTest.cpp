@@ -325,6 +325,27 @@ TEST_F(NavMeshAgentTest, NudgedAndReaskedEveryFrameItStillArrivesOnTime)
     EXPECT_LE(agent.remainingDistance(), agent.stoppingDistance + 0.1f);
 }
 
+// A goal asked for every frame that creeps a millimetre a frame, each step
+// too small to be a new goal on its own, still takes the agent to where it
+// ends: 120 frames take it from x = 4 to 4.12 while the agent is under way
+// (12 m at 3.5 m/s take longer than 2 s); asked 3 s more, it stands there.
+TEST_F(NavMeshAgentTest, AGoalThatCreepsAMillimetreAFrameIsFollowedToWhereItEnds)
+{
+    Ground();
+    NavMeshAgent& agent = Walker({-8, 0, 0});
+    Vector3 target{4, 0, 0};
+    ASSERT_TRUE(agent.SetDestination(target));
+    Step(engine, 2.0f, [&] {
+        target.x += 0.001f;
+        agent.SetDestination(target);
+    });
+    Step(engine, 3.0f, [&] { agent.SetDestination(target); });
+    EXPECT_NEAR(target.x, 4.12f, 1e-4f);
+    // Within the centimetre that counts as the goal it has.
+    EXPECT_NEAR(agent.destination().x, 4.12f, 0.0101f);
+    EXPECT_LE(Vector3::Distance(PositionOf(agent), target), agent.stoppingDistance + 0.05f);
+}
+
 // Three followers of one goal: the first to get there stands on it, the
 // others stop against it instead of creeping at it for ever.
 TEST_F(NavMeshAgentTest, FollowersOfASharedGoalAllArrive)
