@@ -219,7 +219,20 @@ void AnimalAI::Moving()
 {
     NavMeshAgent* agent = agent_.Get(navMeshAgent);
     const Vector3 point = point_.Get(movingPoints[static_cast<size_t>(index)])->position();
-    if (Vector3::Distance(transform().position(), point) < agent->stoppingDistance) {
+    // A point set a little above or below the mesh is never within the
+    // stopping distance of an agent that rests on the mesh beside it: one that
+    // has come to rest at the end of its path to this point (its goal is the
+    // point's spot on the mesh, not the snake it chased) has reached the point
+    // as well, or the walk would stop there for good.
+    auto restsUnder = [&] {
+        if (agent->velocity() != Vector3::zero() || !agent->hasPath()) return false;
+        const Vector3 goal = agent->destination();
+        const float dx = goal.x - point.x, dz = goal.z - point.z;
+        const float reach = agent->stoppingDistance;
+        return dx * dx + dz * dz < reach * reach && agent->remainingDistance() <= reach;
+    };
+    const bool there = Vector3::Distance(transform().position(), point) < agent->stoppingDistance || restsUnder();
+    if (there) {
         index = Random::Range(0, static_cast<int>(movingPoints.size()));
         const Vector3 next = movingPoints[static_cast<size_t>(index)]->position();
         agent->SetDestination(next);

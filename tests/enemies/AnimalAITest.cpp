@@ -153,6 +153,23 @@ TEST_F(AnimalTest, ASinglePatrolPointIsRedrawnAndLoggedEveryFrame)
     EXPECT_EQ(Count(Cat("Moving to next point: ", Vector3{0.25f, 0, 0})), 3);
 }
 
+// Patrol points set 0.6 m above the ground: the agent comes to rest on the
+// mesh under its point, never within the 0.5 m stopping distance of the point
+// itself, and must still go on to the next one instead of standing there for
+// good.
+TEST_F(AnimalTest, APatrolPointAboveTheMeshIsReachedWhenTheAgentComesToRestUnderIt)
+{
+    AnimalAI& animal = MakeAnimal({0, 0, 0}, {{3, 0.6f, 0}, {-3, 0.6f, 0}}, [](AnimalAI& a) {
+        a.currentState = State::Walk;
+        a.followPlayer = false;
+        a.attackPlayer = false;
+        a.randomStateTimer = 1000;
+    });
+    Advance(12);
+    EXPECT_GE(Count("Moving to next point: "), 2) << "the walk goes on from point to point";
+    EXPECT_EQ(animal.currentState, State::Walk);
+}
+
 // The scene's references may be pointed elsewhere during play (a console
 // line, a script): the next frame follows them, the old targets are left as
 // they were.
