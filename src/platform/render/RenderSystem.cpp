@@ -307,10 +307,7 @@ bool RenderSystem::StaysOutOfView(SkinnedMeshRenderer& r, RenderEntity& e)
     const Mesh* mesh = r.sharedMesh.get();
     if (!mesh || e.mesh != mesh || e.meshVersion != mesh->version() || e.castShadows != r.castShadows) return false;
     const size_t count = r.bones.size();
-    if (r.bonesDestroyed_ != Object::destroyedCount() || r.boneTargets_.size() != count) return false;
-    for (size_t i = 0; i < count; ++i) {
-        if (r.boneTargets_[i].record != r.bones[i].record()) return false;
-    }
+    if (!r.BoneTargetsKnown()) return false;
     const Transform& self = r.transform();
     // A poser is the one that moves these bones while they are unseen; only
     // bones nobody vouches for are watched (their counts cost a walk up the
@@ -375,9 +372,7 @@ void RenderSystem::SyncSkinned(SkinnedMeshRenderer& r)
     if (r.parents_.size() != count) r.parents_.assign(count, kParentUnknown);
     // Gathered first, one step at a time: within a step no load waits for
     // another, so a dozen bones' misses overlap instead of following each other.
-    bool known = r.bonesDestroyed_ == Object::destroyedCount() && r.boneTargets_.size() == count;
-    for (size_t i = 0; known && i < count; ++i) known = r.boneTargets_[i].record == r.bones[i].record();
-    if (!known) {
+    if (!r.BoneTargetsKnown()) {
         r.boneTargets_.resize(count);
         for (size_t i = 0; i < count; ++i) r.boneTargets_[i] = {r.bones[i].record(), r.bones[i].get()};
         r.bonesDestroyed_ = Object::destroyedCount();

@@ -110,6 +110,14 @@ private:
     };
     std::vector<BoneTarget> boneTargets_;
     uint64_t bonesDestroyed_ = UINT64_MAX;
+    bool BoneTargetsKnown() const
+    {
+        if (bonesDestroyed_ != Object::destroyedCount() || boneTargets_.size() != bones.size()) return false;
+        for (size_t i = 0; i < bones.size(); ++i) {
+            if (boneTargets_[i].record != bones[i].record()) return false;
+        }
+        return true;
+    }
     // While unseen: the box when last placed, in the renderer's own space,
     // and the bones' change counts then (less the renderer's own), summed: a
     // bone written since shows in the sum.
